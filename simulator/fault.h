@@ -1,0 +1,99 @@
+#ifndef FAULT_H
+#define FAULT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <random>
+
+// One piece of a reply: written delayMs after the previous piece was written, or, for the first
+// piece, delayMs after the last byte of the request arrived.
+struct ScriptStep
+{
+    int delayMs = 0;
+    QByteArray bytes;
+
+    bool operator==(const ScriptStep &other) const
+    {
+        return delayMs == other.delayMs && bytes == other.bytes;
+    }
+};
+using Script = QList<ScriptStep>;
+
+// What the luminaire does to one request instead of simply answering it.
+class Fault
+{
+public:
+    enum Kind {
+        None,
+        Scripted,
+        DropRequest,
+        DropReply,
+        CorruptCrc,
+        WrongEcho,
+        Status,
+        ShortPayload,
+        Latency,
+        Split,
+        Noise,
+        StrayStart,
+        TooLong,
+        HangUp,
+    };
+
+    Fault() = default;
+
+    // The request never reaches the luminaire: no state change, only these bytes go out.
+    static Fault script(const Script &script);
+    static Fault reply(const QByteArray &bytes, int delayMs = 0);
+    static Fault silence() { return script({}); }
+
+    // Transforms of the reply the luminaire gives; a request it ignores stays unanswered.
+    static Fault dropRequest() { return Fault(DropRequest); }
+    static Fault dropReply() { return Fault(DropReply); }
+    static Fault corruptCrc() { return Fault(CorruptCrc); }
+    static Fault wrongEcho() { return Fault(WrongEcho); }
+    static Fault status(quint8 status) { return Fault(Status, status); }
+    static Fault shortPayload(int bytes) { return Fault(ShortPayload, bytes); }
+    static Fault latency(int ms) { return Fault(Latency, ms); }
+    static Fault split(int pieces = 2, int gapMs = 20) { return Fault(Split, pieces, gapMs); }
+    static Fault noise(const QByteArray &bytes = defaultNoise());
+    static Fault strayStart() { return Fault(StrayStart); }
+    static Fault tooLong(const QByteArray &extra = defaultNoise().left(2));
+    static Fault hangUp(int delayMs = 0, int bytesFirst = 0)
+    {
+        return Fault(HangUp, bytesFirst, delayMs);
+    }
+
+    static QByteArray defaultNoise();
+    static QList<Kind> randomKinds();
+    static Fault random(std::mt19937 &rng, const QList<Kind> &kinds, int maxDelayMs);
+
+    Kind kind() const { return m_kind; }
+    bool reachesLuminaire() const { return m_kind != Scripted && m_kind != DropRequest; }
+    bool hangsUp() const { return m_kind == HangUp; }
+    int hangUpDelayMs() const { return m_kind == HangUp ? m_delayMs : 0; }
+
+    // reply is the complete frame the luminaire would send, empty if it would stay silent.
+    Script apply(const QByteArray &reply) const;
+    QString description() const;
+
+    bool operator==(const Fault &other) const;
+
+private:
+    explicit Fault(Kind kind, int value = 0, int delayMs = 0)
+        : m_kind(kind)
+        , m_value(value)
+        , m_delayMs(delayMs)
+    {
+    }
+
+    Kind m_kind = None;
+    int m_value = 0;
+    int m_delayMs = 0;
+    QByteArray m_bytes;
+    Script m_script;
+};
+
+#endif // FAULT_H

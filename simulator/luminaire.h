@@ -1,0 +1,77 @@
+#ifndef LUMINAIRE_H
+#define LUMINAIRE_H
+
+#include <QByteArray>
+#include <QString>
+
+#include <limits>
+#include <optional>
+
+class Luminaire
+{
+public:
+    enum Command : quint8 {
+        ReadSerialNumber = 0x33,
+        SetLightMode = 0x65,
+        StartMeasurement = 0x66,
+        ReadTemperature = 0x67,
+        ReadFirmwareVersion = 0x6E,
+        SetAddress = 0xAD,
+    };
+    enum Status : quint8 {
+        Ok = 0,
+        WrongLength = 1,
+        NotSupported = 3,
+        InvalidValue = 6,
+        Busy = 8,
+    };
+    enum LightMode : quint8 {
+        Off = 0,
+        Standby = 30,
+        Alarm = 100,
+    };
+
+    struct Reply
+    {
+        quint8 address = 0;
+        quint8 command = 0;
+        quint8 status = Ok;
+        QByteArray payload;
+    };
+
+    static QByteArray defaultSerialNumber();
+    static QByteArray defaultFirmwareVersion();
+
+    std::optional<Reply> handle(quint8 address, quint8 command, const QByteArray &data,
+                                qint64 nowMs);
+
+    QByteArray serialNumber() const { return m_serialNumber; }
+    void setSerialNumber(const QByteArray &serialNumber);
+    quint8 address() const { return m_address; }
+    void setAddress(quint8 address) { m_address = address; }
+    quint8 lightMode() const { return m_lightMode; }
+    void setLightMode(quint8 mode) { m_lightMode = mode; }
+    qint16 temperature() const { return m_temperature; }
+    void setTemperature(qint16 sixteenths) { m_temperature = sixteenths; }
+    std::optional<QByteArray> firmwareVersion() const { return m_firmwareVersion; }
+    void setFirmwareVersion(const std::optional<QByteArray> &version);
+    int measurementMs() const { return m_measurementMs; }
+    void setMeasurementMs(int ms) { m_measurementMs = ms; }
+    bool isMeasuring(qint64 nowMs) const { return nowMs < m_measurementDoneMs; }
+
+    static QString describeRequest(quint8 command, const QByteArray &data);
+    static QString describeReply(quint8 command, quint8 status, const QByteArray &payload);
+
+private:
+    static bool isValidMode(quint8 mode);
+
+    QByteArray m_serialNumber = defaultSerialNumber();
+    quint8 m_address = 0;
+    quint8 m_lightMode = Off;
+    qint16 m_temperature = 0x0190;
+    std::optional<QByteArray> m_firmwareVersion = defaultFirmwareVersion();
+    int m_measurementMs = 750;
+    qint64 m_measurementDoneMs = std::numeric_limits<qint64>::min();
+};
+
+#endif // LUMINAIRE_H

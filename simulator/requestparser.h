@@ -1,0 +1,24 @@
+#ifndef REQUESTPARSER_H
+#define REQUESTPARSER_H
+
+#include "requestframe.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+// Frames requests the way the luminaire does: by the length byte, never by silence on the line.
+class RequestParser
+{
+public:
+    QList<RequestFrame> feed(QByteArrayView bytes);
+
+    QByteArray pending() const { return m_buffer; }
+    qsizetype discardedBytes() const { return m_discarded; }
+    void reset();
+
+private:
+    QByteArray m_buffer;
+    qsizetype m_discarded = 0;
+};
+
+#endif // REQUESTPARSER_H

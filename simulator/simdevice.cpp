@@ -1,0 +1,466 @@
+#include "simdevice.h"
+
+#include "wireframe.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+QString addressed(const char *direction, quint8 address, const QString &text)
+{
+    return QStringLiteral("%1 %2: %3").arg(QLatin1String(direction)).arg(address).arg(text);
+}
+
+} // namespace
+
+SimDevice::SimDevice()
+{
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_masterUsable = m_pty.isOpen();
+    m_hungUp = !m_pty.isOpen();
+    m_thread = std::thread(&SimDevice::run, this);
+}
+
+SimDevice::~SimDevice()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    wake();
+    m_thread.join();
+    ::close(m_wakeFd);
+}
+
+bool SimDevice::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_hungUp;
+}
+
+void SimDevice::hangUp()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_hungUp)
+        return;
+    m_hangUpRequested = true;
+    lock.unlock();
+    wake();
+    lock.lock();
+    m_hungUpChanged.wait(lock, [this] { return m_hungUp; });
+}
+
+Luminaire SimDevice::luminaire() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_luminaire;
+}
+
+void SimDevice::modifyLuminaire(const std::function<void(Luminaire &)> &change)
+{
+    std::lock_guard lock(m_mutex);
+    change(m_luminaire);
+}
+
+quint8 SimDevice::address() const
+{
+    return luminaire().address();
+}
+
+void SimDevice::setAddress(quint8 address)
+{
+    modifyLuminaire([address](Luminaire &l) { l.setAddress(address); });
+}
+
+quint8 SimDevice::lightMode() const
+{
+    return luminaire().lightMode();
+}
+
+void SimDevice::setLightMode(quint8 mode)
+{
+    modifyLuminaire([mode](Luminaire &l) { l.setLightMode(mode); });
+}
+
+qint16 SimDevice::temperature() const
+{
+    return luminaire().temperature();
+}
+
+void SimDevice::setTemperature(qint16 sixteenths)
+{
+    modifyLuminaire([sixteenths](Luminaire &l) { l.setTemperature(sixteenths); });
+}
+
+QByteArray SimDevice::serialNumber() const
+{
+    return luminaire().serialNumber();
+}
+
+void SimDevice::setSerialNumber(const QByteArray &serialNumber)
+{
+    modifyLuminaire([&serialNumber](Luminaire &l) { l.setSerialNumber(serialNumber); });
+}
+
+void SimDevice::setFirmwareVersion(const std::optional<QByteArray> &version)
+{
+    modifyLuminaire([&version](Luminaire &l) { l.setFirmwareVersion(version); });
+}
+
+void SimDevice::setMeasurementMs(int ms)
+{
+    modifyLuminaire([ms](Luminaire &l) { l.setMeasurementMs(ms); });
+}
+
+bool SimDevice::isMeasuring() const
+{
+    return luminaire().isMeasuring(toMs(Clock::now()));
+}
+
+void SimDevice::setBaudRate(int baud)
+{
+    std::lock_guard lock(m_mutex);
+    m_baudRate = std::max(baud, 0);
+}
+
+void SimDevice::setReplyLatency(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_replyLatencyMs = std::max(ms, 0);
+}
+
+void SimDevice::enqueue(const Fault &fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.push_back(fault);
+}
+
+void SimDevice::enqueue(const QList<Fault> &faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.insert(m_faults.end(), faults.begin(), faults.end());
+}
+
+int SimDevice::pendingFaults() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_faults.size());
+}
+
+void SimDevice::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+void SimDevice::setRandomFaults(quint32 seed, double probability, const QList<Fault::Kind> &kinds,
+                                int maxDelayMs)
+{
+    std::lock_guard lock(m_mutex);
+    m_rng.seed(seed);
+    m_randomEnabled = true;
+    m_randomProbability = probability;
+    m_randomKinds = kinds;
+    m_randomMaxDelayMs = maxDelayMs;
+}
+
+void SimDevice::stopRandomFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_randomEnabled = false;
+}
+
+QByteArray SimDevice::receivedBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_receivedBytes;
+}
+
+QList<RequestFrame> SimDevice::receivedFrames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_receivedFrames;
+}
+
+QList<Fault> SimDevice::appliedFaults() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_appliedFaults;
+}
+
+QList<QByteArray> SimDevice::sentFrames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sentFrames;
+}
+
+void SimDevice::clearLog()
+{
+    std::lock_guard lock(m_mutex);
+    m_receivedBytes.clear();
+    m_receivedFrames.clear();
+    m_appliedFaults.clear();
+    m_sentFrames.clear();
+}
+
+void SimDevice::setTrafficCallback(const TrafficCallback &callback)
+{
+    std::lock_guard lock(m_mutex);
+    m_callback = callback;
+}
+
+void SimDevice::wake()
+{
+    const quint64 one = 1;
+    [[maybe_unused]] ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+}
+
+qint64 SimDevice::toMs(Clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+SimDevice::Clock::duration SimDevice::byteTime() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_baudRate <= 0)
+        return Clock::duration::zero();
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
+        10 * 1'000'000'000LL / m_baudRate));
+}
+
+void SimDevice::report(Direction direction, const QByteArray &bytes, const QString &meaning)
+{
+    TrafficCallback callback;
+    {
+        std::lock_guard lock(m_mutex);
+        callback = m_callback;
+    }
+    if (callback)
+        callback(direction, bytes, meaning);
+}
+
+void SimDevice::run()
+{
+    for (;;) {
+        bool hangUpRequested = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            hangUpRequested = std::exchange(m_hangUpRequested, false);
+        }
+        if (hangUpRequested)
+            closeMaster();
+
+        startNextReply();
+        serviceOutput();
+
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_pty.masterFd(), POLLIN, 0}};
+        nfds_t count = 1;
+        if (m_masterUsable) {
+            count = 2;
+            if (m_output.waitingWritable)
+                fds[1].events |= POLLOUT;
+        }
+        timespec timeout{};
+        timespec *timeoutPointer = nullptr;
+        if (m_output.active && !m_output.waitingWritable) {
+            const auto wait = std::max(m_output.due - Clock::now(), Clock::duration::zero());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timeout.tv_sec = ns / 1'000'000'000;
+            timeout.tv_nsec = ns % 1'000'000'000;
+            timeoutPointer = &timeout;
+        }
+        if (ppoll(fds, count, timeoutPointer, nullptr) < 0)
+            continue;
+
+        if (fds[0].revents & POLLIN) {
+            quint64 value;
+            [[maybe_unused]] ssize_t got = ::read(m_wakeFd, &value, sizeof value);
+        }
+        if (count == 2) {
+            if (fds[1].revents & POLLOUT)
+                m_output.waitingWritable = false;
+            if (fds[1].revents & POLLIN)
+                readMaster();
+            else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+                m_masterUsable = false; // polling it again would return at once, forever
+        }
+    }
+}
+
+void SimDevice::readMaster()
+{
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(m_pty.masterFd(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (got <= 0) {
+            m_masterUsable = false;
+            return;
+        }
+
+        const auto receivedAt = Clock::now();
+        const QByteArray bytes(buffer, got);
+        const QList<RequestFrame> frames = m_parser.feed(bytes);
+        {
+            std::lock_guard lock(m_mutex);
+            m_receivedBytes.append(bytes);
+            m_receivedFrames.append(frames);
+        }
+        for (const RequestFrame &frame : frames) {
+            QString meaning = Luminaire::describeRequest(frame.command, frame.data);
+            if (frame.crcOk)
+                m_requests.push_back({frame, receivedAt});
+            else
+                meaning += QStringLiteral(" [bad checksum, ignored]");
+            report(Direction::Received, frame.raw, addressed("to", frame.address, meaning));
+        }
+    }
+}
+
+void SimDevice::startNextReply()
+{
+    while (!m_output.active && !m_requests.empty()) {
+        const Request request = m_requests.front();
+        m_requests.pop_front();
+        const RequestFrame &frame = request.frame;
+
+        Fault fault;
+        std::optional<Luminaire::Reply> reply;
+        int latencyMs = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_faults.empty()) {
+                fault = m_faults.front();
+                m_faults.pop_front();
+            } else if (m_randomEnabled && double(m_rng()) / 4294967296.0 < m_randomProbability) {
+                fault = Fault::random(m_rng, m_randomKinds, m_randomMaxDelayMs);
+            }
+            m_appliedFaults.append(fault);
+            if (fault.reachesLuminaire()) {
+                reply = m_luminaire.handle(frame.address, frame.command, frame.data,
+                                           toMs(request.receivedAt));
+            }
+            latencyMs = m_replyLatencyMs;
+        }
+
+        QByteArray replyFrame;
+        QString meaning;
+        if (reply) {
+            replyFrame = WireFrame::reply(reply->address, reply->command, reply->status,
+                                          reply->payload);
+            meaning = addressed(
+                "from", reply->address,
+                Luminaire::describeReply(reply->command, reply->status, reply->payload));
+        }
+        Script steps = fault.apply(replyFrame);
+        if (fault.kind() == Fault::Scripted)
+            meaning = QStringLiteral("scripted reply");
+        else if (!steps.isEmpty())
+            steps.first().delayMs += latencyMs;
+        if (fault.kind() != Fault::None)
+            meaning += QStringLiteral(" [%1]").arg(fault.description());
+
+        if (steps.isEmpty() && !fault.hangsUp()) {
+            if (reply || fault.kind() != Fault::None)
+                report(Direction::Sent, {}, QStringLiteral("nothing sent: ") + meaning.trimmed());
+            continue;
+        }
+
+        m_output = Output();
+        m_output.active = true;
+        m_output.steps = steps;
+        m_output.hangUp = fault.hangsUp();
+        m_output.hangUpDelayMs = fault.hangUpDelayMs();
+        m_output.meaning = meaning;
+        m_output.due = request.receivedAt
+                     + std::chrono::milliseconds(steps.isEmpty() ? m_output.hangUpDelayMs
+                                                                 : steps.first().delayMs);
+    }
+}
+
+void SimDevice::serviceOutput()
+{
+    Output &out = m_output;
+    const Clock::duration perByte = byteTime();
+    while (out.active && !out.waitingWritable) {
+        if (!m_masterUsable) {
+            out.active = false;
+            return;
+        }
+        const auto now = Clock::now();
+        if (now < out.due)
+            return;
+
+        if (out.step < out.steps.size()) {
+            const QByteArray &piece = out.steps.at(out.step).bytes;
+            if (out.offset < piece.size()) {
+                const qsizetype chunk = perByte > Clock::duration::zero() ? 1
+                                                                           : piece.size() - out.offset;
+                // Logged before the write so that whoever reads the reply also finds it logged.
+                qsizetype logged = 0;
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (!out.started)
+                        m_sentFrames.append(QByteArray());
+                    m_sentFrames.last().append(piece.mid(out.offset, chunk));
+                    logged = m_sentFrames.last().size();
+                }
+                out.started = true;
+                const ssize_t written = ::write(m_pty.masterFd(), piece.constData() + out.offset,
+                                                size_t(chunk));
+                if (written < qsizetype(chunk)) {
+                    std::lock_guard lock(m_mutex);
+                    m_sentFrames.last().truncate(logged - chunk + std::max<ssize_t>(written, 0));
+                }
+                if (written < 0) {
+                    if (errno == EAGAIN || errno == EWOULDBLOCK)
+                        out.waitingWritable = true;
+                    else if (errno != EINTR)
+                        m_masterUsable = false;
+                    continue;
+                }
+                out.offset += written;
+                if (perByte > Clock::duration::zero())
+                    out.due += perByte;
+                continue;
+            }
+
+            if (!piece.isEmpty())
+                report(Direction::Sent, piece, out.meaning);
+            ++out.step;
+            out.offset = 0;
+            // With pacing, `now` is when the last byte has left the wire.
+            if (out.step < out.steps.size())
+                out.due = now + std::chrono::milliseconds(out.steps.at(out.step).delayMs);
+            else
+                out.due = now + std::chrono::milliseconds(out.hangUpDelayMs);
+            continue;
+        }
+
+        if (out.hangUp)
+            closeMaster();
+        out.active = false;
+    }
+}
+
+void SimDevice::closeMaster()
+{
+    m_pty.hangUp();
+    m_masterUsable = false;
+    m_output.active = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_hungUp = true;
+    }
+    m_hungUpChanged.notify_all();
+    report(Direction::Sent, {}, QStringLiteral("hung up"));
+}

@@ -1,0 +1,147 @@
+#ifndef SIMDEVICE_H
+#define SIMDEVICE_H
+
+#include "fault.h"
+#include "luminaire.h"
+#include "pty.h"
+#include "requestframe.h"
+#include "requestparser.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+// A luminaire on the far end of a pseudo-terminal, running in its own thread from construction
+// until destruction. Every public function may be called from any thread.
+//
+// Requests are answered one at a time in arrival order while further requests keep being read.
+// Each well-formed request (good checksum) takes the next queued fault, or else a random one if
+// random faults are on. A reply goes out as a Script: its first piece delayMs after the last byte
+// of the request arrived (plus the reply latency, except for scripted replies), each later piece
+// delayMs after the previous piece was written. A piece whose time has passed because an earlier
+// reply took longer goes out at once. With a baud rate set, every byte of every piece takes
+// 10 bit-times on the wire, and delays count from the end of the previous piece's last byte.
+class SimDevice
+{
+public:
+    enum class Direction { Received, Sent };
+    using TrafficCallback =
+        std::function<void(Direction direction, const QByteArray &bytes, const QString &meaning)>;
+
+    SimDevice();
+    ~SimDevice();
+    SimDevice(const SimDevice &) = delete;
+    SimDevice &operator=(const SimDevice &) = delete;
+
+    bool isOpen() const;
+    QString errorString() const { return m_pty.errorString(); }
+    QString portName() const { return m_pty.slavePath(); }
+    void hangUp();
+
+    Luminaire luminaire() const;
+    void modifyLuminaire(const std::function<void(Luminaire &)> &change);
+    quint8 address() const;
+    void setAddress(quint8 address);
+    quint8 lightMode() const;
+    void setLightMode(quint8 mode);
+    qint16 temperature() const;
+    void setTemperature(qint16 sixteenths);
+    QByteArray serialNumber() const;
+    void setSerialNumber(const QByteArray &serialNumber);
+    void setFirmwareVersion(const std::optional<QByteArray> &version);
+    void setMeasurementMs(int ms);
+    bool isMeasuring() const;
+
+    void setBaudRate(int baud);
+    void setReplyLatency(int ms);
+
+    void enqueue(const Fault &fault);
+    void enqueue(const QList<Fault> &faults);
+    int pendingFaults() const;
+    void clearFaults();
+    void setRandomFaults(quint32 seed, double probability,
+                         const QList<Fault::Kind> &kinds = Fault::randomKinds(),
+                         int maxDelayMs = 200);
+    void stopRandomFaults();
+
+    QByteArray receivedBytes() const;
+    QList<RequestFrame> receivedFrames() const;
+    QList<Fault> appliedFaults() const;
+    QList<QByteArray> sentFrames() const;
+    void clearLog();
+    void setTrafficCallback(const TrafficCallback &callback);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Request
+    {
+        RequestFrame frame;
+        Clock::time_point receivedAt;
+    };
+
+    struct Output
+    {
+        bool active = false;
+        bool waitingWritable = false;
+        Script steps;
+        qsizetype step = 0;
+        qsizetype offset = 0;
+        bool started = false;
+        Clock::time_point due;
+        bool hangUp = false;
+        int hangUpDelayMs = 0;
+        QString meaning;
+    };
+
+    void run();
+    void wake();
+    void readMaster();
+    void startNextReply();
+    void serviceOutput();
+    void closeMaster();
+    void report(Direction direction, const QByteArray &bytes, const QString &meaning);
+    Clock::duration byteTime() const;
+    static qint64 toMs(Clock::time_point time);
+
+    Pty m_pty;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+
+    // Touched only by the device thread.
+    RequestParser m_parser;
+    std::deque<Request> m_requests;
+    Output m_output;
+    bool m_masterUsable = false;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_hungUpChanged;
+    bool m_stopping = false;
+    bool m_hangUpRequested = false;
+    bool m_hungUp = false;
+    Luminaire m_luminaire;
+    int m_baudRate = 0;
+    int m_replyLatencyMs = 0;
+    std::deque<Fault> m_faults;
+    bool m_randomEnabled = false;
+    double m_randomProbability = 0;
+    QList<Fault::Kind> m_randomKinds;
+    int m_randomMaxDelayMs = 0;
+    std::mt19937 m_rng;
+    QByteArray m_receivedBytes;
+    QList<RequestFrame> m_receivedFrames;
+    QList<Fault> m_appliedFaults;
+    QList<QByteArray> m_sentFrames;
+    TrafficCallback m_callback;
+};
+
+#endif // SIMDEVICE_H

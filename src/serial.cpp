@@ -1,0 +1,315 @@
+#include "serial.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+Serial::Serial(QObject *parent)
+    : QObject(parent)
+    , port(new QSerialPort(this))
+{
+}
+
+Serial::~Serial()
+{
+    closePort();
+}
+
+bool Serial::openComPort(const QString &name, int baudRate)
+{
+    closePort();
+    if (name.isEmpty())
+        return false;
+
+    port->setPortName(name);
+    port->setBaudRate(baudRate);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    return port->open(QIODevice::ReadWrite);
+}
+
+void Serial::closePort()
+{
+    if (port->isOpen())
+        port->close();
+}
+
+bool Serial::isOpen() const
+{
+    return port->isOpen();
+}
+
+QStringList Serial::findComPorts()
+{
+    QStringList names;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        QSerialPort probe(info);
+        if (probe.open(QIODevice::ReadWrite)) {
+            names.append(info.portName());
+            probe.close();
+        }
+    }
+    return names;
+}
+
+Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &data)
+{
+    Result result;
+    if (!port->isOpen()) {
+        result.code = PortNotOpen;
+        return result;
+    }
+
+    const QByteArray request = buildRequest(address, command, data);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        port->clear(QSerialPort::Input);
+        port->write(request);
+        if (port->bytesToWrite() > 0 && !port->waitForBytesWritten(WriteWaitMs)) {
+            // A request reported as failed must never reach the luminaire later, when the
+            // event loop would otherwise flush what is still queued.
+            port->clear(QSerialPort::Output);
+            result = Result();
+            result.code = WriteFailed;
+            return result;
+        }
+        result = receiveOnce(command);
+        if (result.code == Ok || result.code == DeviceError)
+            break;
+    }
+    return result;
+}
+
+Serial::Result Serial::receiveOnce(uchar command)
+{
+    Result result;
+    QByteArray buffer;
+    QElapsedTimer timer;
+    timer.start();
+
+    for (;;) {
+        const qint64 elapsed = timer.elapsed();
+        if (elapsed >= ResponseWindowMs)
+            break;
+
+        // Bytes may already sit in the port's buffer (read while the request was being
+        // written); waitForReadyRead would not count them and would sleep the whole window.
+        if (port->bytesAvailable() == 0) {
+            port->clearError();
+            const int remaining = int(qMax<qint64>(1, ResponseWindowMs - elapsed));
+            if (!port->waitForReadyRead(remaining) && port->bytesAvailable() == 0) {
+                // A vanished adapter fails every wait at once; nothing more can arrive, so
+                // close the window now instead of spinning until it runs out.
+                const auto error = port->error();
+                if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+                    break;
+                continue;
+            }
+        }
+        buffer.append(port->readAll());
+
+        if (acceptResponse(buffer, command, result) == Acceptance::Complete)
+            return result;
+    }
+
+    result = Result();
+    result.code = buffer.isEmpty() ? NoResponse : BadResponse;
+    return result;
+}
+
+Serial::Result Serial::readSerialNumber()
+{
+    Result r = transact(DefaultAddress, 0x33, {});
+    if (r.code == Ok && r.payload.size() != 8)
+        r.code = BadResponse;
+    return r;
+}
+
+Serial::Result Serial::setAddress(const QByteArray &serial, uchar address)
+{
+    QByteArray data = serial.left(8);
+    data.append(char(address));
+    Result r = transact(DefaultAddress, 0xAD, data);
+    if (r.code == Ok && r.payload.size() < 9)
+        r.code = BadResponse;
+    return r;
+}
+
+Serial::Result Serial::setLightState(uchar address, uchar mode)
+{
+    Result r = transact(address, 0x65, QByteArray(1, char(mode)));
+    if (r.code == Ok && r.payload.size() < 1)
+        r.code = BadResponse;
+    return r;
+}
+
+Serial::Result Serial::startTempMeasurement(uchar address)
+{
+    return transact(address, 0x66, {});
+}
+
+Serial::Result Serial::readTemperature(uchar address)
+{
+    Result r = transact(address, 0x67, {});
+    if (r.code == Ok && r.payload.size() < 2)
+        r.code = BadResponse;
+    return r;
+}
+
+Serial::Result Serial::readFirmwareVersion(uchar address)
+{
+    Result r = transact(address, 0x6E, {});
+    if (r.code == Ok && r.payload.size() < 1)
+        r.code = BadResponse;
+    return r;
+}
+
+quint16 Serial::crc16(const uchar *data, int len)
+{
+    quint16 crc = 0xFFFF;
+    for (int i = 0; i < len; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+QByteArray Serial::buildRequest(uchar address, uchar command, const QByteArray &data)
+{
+    QByteArray frame;
+    frame.reserve(data.size() + 6);
+    frame.append(char(StartByte));
+    frame.append(char(address));
+    frame.append(char((data.size() + 1) & 0xFF));
+    frame.append(char(command));
+    frame.append(data);
+    const quint16 crc = crc16(reinterpret_cast<const uchar *>(frame.constData()), int(frame.size()));
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+    return frame;
+}
+
+// Works on the bytes of one response window as they accumulate. Noise ahead of the first
+// start byte is dropped; once a start byte leads the buffer the response is judged from it
+// alone, never from a later one.
+Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Result &result)
+{
+    const qsizetype start = buffer.indexOf(char(StartByte));
+    if (start < 0) {
+        buffer.clear();
+        return Acceptance::NeedMore;
+    }
+    if (start > 0)
+        buffer.remove(0, start);
+    if (buffer.size() <= 2)
+        return Acceptance::NeedMore;
+
+    const auto *bytes = reinterpret_cast<const uchar *>(buffer.constData());
+    const int length = bytes[2];
+    const int expected = length + 5;
+    result = Result();
+    if (expected > MaxFrameSize) {
+        result.code = BadResponse;
+        return Acceptance::Complete;
+    }
+    if (buffer.size() < expected)
+        return Acceptance::NeedMore;
+
+    if (length < 2) {
+        result.code = BadResponse;
+        return Acceptance::Complete;
+    }
+    const quint16 crc = crc16(bytes, expected - 2);
+    if (bytes[expected - 2] != (crc & 0xFF) || bytes[expected - 1] != (crc >> 8)) {
+        result.code = ChecksumError;
+        return Acceptance::Complete;
+    }
+    if (bytes[3] != command) {
+        result.code = BadResponse;
+        return Acceptance::Complete;
+    }
+    if (bytes[4] != 0) {
+        result.code = DeviceError;
+        result.deviceError = bytes[4];
+        return Acceptance::Complete;
+    }
+    result.code = Ok;
+    result.payload = buffer.mid(5, length - 2);
+    return Acceptance::Complete;
+}
+
+QString Serial::describe(const Result &r)
+{
+    switch (r.code) {
+    case Ok:
+        return QStringLiteral("успешно");
+    case PortNotOpen:
+        return QStringLiteral("порт не открыт");
+    case WriteFailed:
+        return QStringLiteral("не удалось передать данные в порт");
+    case NoResponse:
+        return QStringLiteral("устройство не отвечает");
+    case BadResponse:
+        return QStringLiteral("получен некорректный ответ");
+    case ChecksumError:
+        return QStringLiteral("ошибка контрольной суммы (помехи на линии)");
+    case DeviceError:
+        return QStringLiteral("устройство сообщило об ошибке: ") + deviceErrorText(r.deviceError);
+    }
+    return QString();
+}
+
+QString Serial::deviceErrorText(uchar status)
+{
+    switch (status) {
+    case 1:
+        return QStringLiteral("неверная длина");
+    case 2:
+        return QStringLiteral("команда зарезервирована");
+    case 3:
+        return QStringLiteral("команда не поддерживается");
+    case 4:
+        return QStringLiteral("устройство не обнаружено");
+    case 5:
+        return QStringLiteral("отсутствует регистр с указанным адресом");
+    case 6:
+        return QStringLiteral("недопустимое значение в запросе");
+    case 7:
+        return QStringLiteral("запрос принят, требуется время на обработку");
+    case 8:
+        return QStringLiteral("устройство занято");
+    case 9:
+        return QStringLiteral("ошибка чтения/записи");
+    case 10:
+        return QStringLiteral("ошибка синтаксиса");
+    case 11:
+        return QStringLiteral("несовпадение адреса регистра");
+    case 12:
+        return QStringLiteral("несовпадение данных");
+    case 13:
+        return QStringLiteral("запрос превышает размер буфера");
+    case 14:
+        return QStringLiteral("ответ превышает размер буфера");
+    case 15:
+        return QStringLiteral("ошибка назначения адресов");
+    default:
+        return QStringLiteral("неизвестная ошибка (код %1)").arg(status);
+    }
+}
+
+QString Serial::lightStateText(uchar mode)
+{
+    switch (mode) {
+    case LightOff:
+        return QStringLiteral("Выкл");
+    case LightStandby:
+        return QStringLiteral("Дежурный (30%)");
+    case LightAlarm:
+        return QStringLiteral("Тревога (100%)");
+    default:
+        return QStringLiteral("неизвестный (%1)").arg(mode);
+    }
+}

@@ -1,0 +1,79 @@
+#ifndef SERIAL_H
+#define SERIAL_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+QT_BEGIN_NAMESPACE
+class QSerialPort;
+QT_END_NAMESPACE
+
+class Serial : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ResultCode : qint32 {
+        Ok = 0,
+        PortNotOpen = 1,
+        WriteFailed = 2,
+        NoResponse = 3,
+        BadResponse = 4,
+        ChecksumError = 5,
+        DeviceError = 6
+    };
+
+    struct Result
+    {
+        ResultCode code = NoResponse;
+        quint8 deviceError = 0;
+        QByteArray payload;
+    };
+
+    // Where a response stands after the bytes collected so far.
+    enum class Acceptance { NeedMore, Complete };
+
+    static constexpr uchar DefaultAddress = 0;
+    static constexpr uchar WorkAddress = 1;
+
+    static constexpr uchar LightOff = 0;
+    static constexpr uchar LightStandby = 30;
+    static constexpr uchar LightAlarm = 100;
+
+    static constexpr int StartByte = 0x3A;
+    static constexpr int MaxFrameSize = 64;
+    static constexpr int ResponseWindowMs = 500;
+    static constexpr int WriteWaitMs = 500;
+    static constexpr int Attempts = 3;
+
+    explicit Serial(QObject *parent = nullptr);
+    ~Serial() override;
+
+    bool openComPort(const QString &name, int baudRate);
+    void closePort();
+    bool isOpen() const;
+    static QStringList findComPorts();
+
+    Result transact(uchar address, uchar command, const QByteArray &data);
+    Result receiveOnce(uchar command);
+
+    Result readSerialNumber();
+    Result setAddress(const QByteArray &serial, uchar address);
+    Result setLightState(uchar address, uchar mode);
+    Result startTempMeasurement(uchar address);
+    Result readTemperature(uchar address);
+    Result readFirmwareVersion(uchar address);
+
+    static quint16 crc16(const uchar *data, int len);
+    static QByteArray buildRequest(uchar address, uchar command, const QByteArray &data);
+    static Acceptance acceptResponse(QByteArray &buffer, uchar command, Result &result);
+    static QString describe(const Result &r);
+    static QString deviceErrorText(uchar status);
+    static QString lightStateText(uchar mode);
+
+private:
+    QSerialPort *port = nullptr;
+};
+
+#endif // SERIAL_H

@@ -1,0 +1,217 @@
+#include "logreader.h"
+#include "mainwindow.h"
+#include "mycombobox.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QtTest>
+
+static const QString hint = QStringLiteral(
+    "Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер светильника.");
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void form_data();
+    void form();
+    void layout();
+    void startsWithHint();
+    void logKinds_data();
+    void logKinds();
+    void logShowsMarkupLiterally();
+    void controlsEnabled();
+};
+
+void tst_MainWindow::form_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("label_com_ports") << "QLabel" << "COM - порт:" << true;
+    QTest::newRow("comboBox_com_ports") << "MyCombobox" << QString() << true;
+    QTest::newRow("label_baudrate") << "QLabel" << "Скорость:" << true;
+    QTest::newRow("comboBox_baudrates") << "QComboBox" << "9600" << true;
+    QTest::newRow("pushButton_request") << "QPushButton" << "Запрос" << true;
+    QTest::newRow("lineEdit_response") << "QLineEdit" << QString() << true;
+    QTest::newRow("pushButton") << "QPushButton" << "Выкл" << true;
+    QTest::newRow("pushButton_2") << "QPushButton" << "Дежурный" << true;
+    QTest::newRow("pushButton_3") << "QPushButton" << "Тревога" << true;
+    QTest::newRow("pushButton_4") << "QPushButton" << "Температура" << true;
+    QTest::newRow("pushButton_version") << "QPushButton" << "Версия ПО" << true;
+    QTest::newRow("textBrowser") << "QTextBrowser" << QString() << true;
+}
+
+void tst_MainWindow::form()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("ТАЛВЕРА Считыватель серийных номеров v. 1.2"));
+    QCOMPARE(window.size(), QSize(533, 399));
+    QVERIFY(!window.menuWidget());
+    QVERIFY(window.findChildren<QStatusBar *>().isEmpty());
+    QVERIFY(window.findChildren<QToolBar *>().isEmpty());
+    QVERIFY(window.windowIcon().isNull());
+
+    auto *widget = window.findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    QCOMPARE(widget->parentWidget(), window.centralWidget());
+
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        QCOMPARE(label->text(), text);
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        QCOMPARE(button->text(), text);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(edit->isReadOnly());
+    }
+    if (auto *browser = qobject_cast<QTextBrowser *>(widget))
+        QVERIFY(browser->isReadOnly());
+    if (className == QLatin1String("QComboBox")) {
+        auto *box = qobject_cast<QComboBox *>(widget);
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->currentText(), text);
+        QVERIFY(!box->isEditable());
+    }
+}
+
+void tst_MainWindow::layout()
+{
+    MainWindow window;
+    auto *grid = window.findChild<QGridLayout *>(QStringLiteral("gridLayout"));
+    QVERIFY(grid);
+    QCOMPARE(window.centralWidget()->objectName(), QStringLiteral("centralwidget"));
+    QCOMPARE(window.centralWidget()->layout(), grid);
+
+    auto position = [grid](QObject *item) {
+        int row, column, rowSpan, columnSpan;
+        for (int i = 0; i < grid->count(); ++i) {
+            QLayoutItem *at = grid->itemAt(i);
+            if (at->layout() == item || at->widget() == item) {
+                grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+                return QList<int>{row, column, rowSpan, columnSpan};
+            }
+        }
+        return QList<int>();
+    };
+    auto *left = window.findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"));
+    auto *right = window.findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
+    QCOMPARE(position(left), (QList<int>{0, 0, 1, 1}));
+    QCOMPARE(position(right), (QList<int>{0, 1, 1, 1}));
+    QCOMPARE(position(window.findChild<QTextBrowser *>()), (QList<int>{1, 0, 1, 2}));
+    QCOMPARE(left->sizeConstraint(), QLayout::SetMaximumSize);
+
+    auto names = [](QLayout *layout) {
+        QStringList list;
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            list.append(item->layout() ? item->layout()->objectName()
+                                       : item->widget()->objectName());
+        }
+        return list;
+    };
+    QCOMPARE(names(left), (QStringList{"horizontalLayout", "horizontalLayout_2",
+                                       "pushButton_request", "lineEdit_response"}));
+    QCOMPARE(names(window.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout"))),
+             (QStringList{"label_com_ports", "comboBox_com_ports"}));
+    QCOMPARE(names(window.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_2"))),
+             (QStringList{"label_baudrate", "comboBox_baudrates"}));
+    QCOMPARE(names(right), (QStringList{"pushButton", "pushButton_2", "pushButton_3",
+                                        "pushButton_4", "pushButton_version"}));
+}
+
+void tst_MainWindow::startsWithHint()
+{
+    MainWindow window;
+    QVERIFY(!window.isVisible());
+    QCOMPARE(readLog(window), (QList<LogLine>{{MainWindow::Info, hint, {}}}));
+}
+
+void tst_MainWindow::logKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("html");
+
+    const QString indent = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
+    QTest::newRow("Title") << int(MainWindow::Title) << QString();
+    QTest::newRow("Info") << int(MainWindow::Info)
+                          << indent + "<span style='color:#666666'>· Текст</span>";
+    QTest::newRow("Success") << int(MainWindow::Success)
+                             << indent + "<span style='color:#1a7f37'>✓ Текст</span>";
+    QTest::newRow("Warning") << int(MainWindow::Warning)
+                             << indent + "<span style='color:#b36b00'>! Текст</span>";
+    QTest::newRow("Error") << int(MainWindow::Error)
+                           << indent + "<span style='color:#c62828'>✗ Текст</span>";
+}
+
+// Each kind must render exactly as its HTML line would: same text, same weight, same colour.
+void tst_MainWindow::logKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, html);
+
+    MainWindow window;
+    const QTime before = QTime::currentTime();
+    window.addToLog(QStringLiteral("Текст"), MainWindow::LogKind(kind));
+    const QTime after = QTime::currentTime();
+    if (kind == MainWindow::Title)
+        html = QStringLiteral("<b>%1&nbsp;&nbsp;Текст</b>")
+                   .arg(readLog(window).last().time);
+
+    QTextBrowser reference;
+    reference.append(html);
+    const QList<LogLine> expected = readLog(&reference);
+    const QList<LogLine> actual = readLog(window);
+    QCOMPARE(actual.size(), 2);
+    QCOMPARE(actual.last(), expected.last());
+    QCOMPARE(window.findChild<QTextBrowser *>()->document()->lastBlock().text(),
+             reference.document()->lastBlock().text());
+    if (kind == MainWindow::Title) {
+        const QTime stamp = QTime::fromString(actual.last().time, QStringLiteral("hh:mm:ss"));
+        QVERIFY(stamp.isValid());
+        QVERIFY(stamp >= before.addMSecs(-before.msec()) && stamp <= after);
+    }
+}
+
+void tst_MainWindow::logShowsMarkupLiterally()
+{
+    MainWindow window;
+    const QString message = QStringLiteral("<b>x</b> & <span style='color:red'>y</span> &amp;");
+    window.addToLog(message, MainWindow::Error);
+    window.addToLog(message, MainWindow::Title);
+    const QList<LogLine> lines = readLog(window);
+    QCOMPARE(lines.at(1), (LogLine{MainWindow::Error, message, {}}));
+    QCOMPARE(lines.at(2), (LogLine{MainWindow::Title, message, {}}));
+}
+
+void tst_MainWindow::controlsEnabled()
+{
+    const QStringList switched = {"pushButton_request", "pushButton",         "pushButton_2",
+                                  "pushButton_3",       "pushButton_4",       "pushButton_version",
+                                  "comboBox_com_ports", "comboBox_baudrates"};
+    MainWindow window;
+    const QList<QWidget *> widgets = window.centralWidget()->findChildren<QWidget *>();
+    for (bool enabled : {false, true}) {
+        window.setControlsEnabled(enabled);
+        for (QWidget *widget : widgets) {
+            if (!widget->objectName().isEmpty() && widget->parentWidget() == window.centralWidget())
+                QCOMPARE(widget->isEnabled(),
+                         enabled || !switched.contains(widget->objectName()));
+        }
+    }
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
