@@ -47,7 +47,7 @@ QByteArray Fault::defaultNoise()
 
 QList<Fault::Kind> Fault::randomKinds()
 {
-    return {DropRequest, DropReply, CorruptCrc, WrongEcho, Status,     ShortPayload,
+    return {DropRequest, DropReply, CorruptCrc, WrongEcho,  Status, ShortPayload,
             Latency,     Split,     Noise,      StrayStart, TooLong};
 }
 
@@ -168,8 +168,9 @@ QString Fault::description() const
     case None:
         return QStringLiteral("none");
     case Scripted:
-        return m_script.isEmpty() ? QStringLiteral("silence")
-                                  : QStringLiteral("scripted reply (%1 pieces)").arg(m_script.size());
+        return m_script.isEmpty()
+                   ? QStringLiteral("silence")
+                   : QStringLiteral("scripted reply (%1 pieces)").arg(m_script.size());
     case DropRequest:
         return QStringLiteral("drop request");
     case DropReply:
@@ -200,6 +201,6 @@ QString Fault::description() const
 
 bool Fault::operator==(const Fault &other) const
 {
-    return m_kind == other.m_kind && m_value == other.m_value && m_delayMs == other.m_delayMs
-        && m_bytes == other.m_bytes && m_script == other.m_script;
+    return m_kind == other.m_kind && m_value == other.m_value && m_delayMs == other.m_delayMs &&
+           m_bytes == other.m_bytes && m_script == other.m_script;
 }

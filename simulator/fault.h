@@ -71,7 +71,11 @@ public:
     static Fault random(std::mt19937 &rng, const QList<Kind> &kinds, int maxDelayMs);
 
     Kind kind() const { return m_kind; }
-    bool reachesLuminaire() const { return m_kind != Scripted && m_kind != DropRequest; }
+    // A luminaire that answers with an error status has not carried the command out.
+    bool reachesLuminaire() const
+    {
+        return m_kind != Scripted && m_kind != DropRequest && !(m_kind == Status && m_value != 0);
+    }
     bool hangsUp() const { return m_kind == HangUp; }
     int hangUpDelayMs() const { return m_kind == HangUp ? m_delayMs : 0; }
 
@@ -86,8 +90,7 @@ private:
         : m_kind(kind)
         , m_value(value)
         , m_delayMs(delayMs)
-    {
-    }
+    {}
 
     Kind m_kind = None;
     int m_value = 0;

@@ -25,7 +25,8 @@ QString hex(const QByteArray &bytes)
 
 QString commandName(quint8 command)
 {
-    const QString code = QStringLiteral("0x%1 ").arg(command, 2, 16, QLatin1Char('0')).toUpper();
+    const QString code =
+        QStringLiteral("0x%1 ").arg(QString::number(command, 16).toUpper().rightJustified(2, u'0'));
     switch (command) {
     case Luminaire::ReadSerialNumber:
         return code + QStringLiteral("read serial number");
@@ -139,7 +140,8 @@ QString Luminaire::describeRequest(quint8 command, const QByteArray &data)
 {
     const QString name = commandName(command);
     if (command == SetAddress && data.size() == 9)
-        return name + QStringLiteral(" → %1 (serial %2)").arg(quint8(data.at(8))).arg(hex(data.left(8)));
+        return name +
+               QStringLiteral(" → %1 (serial %2)").arg(quint8(data.at(8))).arg(hex(data.left(8)));
     if (command == SetLightMode && data.size() == 1)
         return name + QStringLiteral(" → ") + modeName(quint8(data.at(0)));
     if (!data.isEmpty())
@@ -151,8 +153,8 @@ QString Luminaire::describeReply(quint8 command, quint8 status, const QByteArray
 {
     const QString name = commandName(command);
     if (status != Ok) {
-        static const char *const names[] = {"ok",  "wrong length", "",     "not supported", "", "",
-                                            "invalid value", "",  "busy"};
+        static const char *const names[] = {"ok", "wrong length",  "", "not supported", "",
+                                            "",   "invalid value", "", "busy"};
         const char *statusName = status < std::size(names) ? names[status] : "";
         QString text = name + QStringLiteral(": status %1").arg(status);
         if (*statusName)
@@ -177,8 +179,8 @@ QString Luminaire::describeReply(quint8 command, quint8 status, const QByteArray
         }
         break;
     case ReadFirmwareVersion:
-        return name + QStringLiteral(": ok, \"%1\"")
-                          .arg(QString::fromLatin1(payload).remove(QChar(0)));
+        return name +
+               QStringLiteral(": ok, \"%1\"").arg(QString::fromLatin1(payload).remove(QChar(0)));
     default:
         break;
     }

@@ -228,8 +228,8 @@ SimDevice::Clock::duration SimDevice::byteTime() const
     std::lock_guard lock(m_mutex);
     if (m_baudRate <= 0)
         return Clock::duration::zero();
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
-        10 * 1'000'000'000LL / m_baudRate));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(10 * 1'000'000'000LL / m_baudRate));
 }
 
 void SimDevice::report(Direction direction, const QByteArray &bytes, const QString &meaning)
@@ -256,8 +256,10 @@ void SimDevice::run()
         if (hangUpRequested)
             closeMaster();
 
-        startNextReply();
-        serviceOutput();
+        do {
+            startNextReply();
+            serviceOutput();
+        } while (!m_output.active && !m_requests.empty());
 
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_pty.masterFd(), POLLIN, 0}};
         nfds_t count = 1;
@@ -348,6 +350,10 @@ void SimDevice::startNextReply()
             if (fault.reachesLuminaire()) {
                 reply = m_luminaire.handle(frame.address, frame.command, frame.data,
                                            toMs(request.receivedAt));
+            } else if (fault.kind() == Fault::Status) {
+                Luminaire untouched = m_luminaire;
+                reply = untouched.handle(frame.address, frame.command, frame.data,
+                                         toMs(request.receivedAt));
             }
             latencyMs = m_replyLatencyMs;
         }
@@ -355,11 +361,11 @@ void SimDevice::startNextReply()
         QByteArray replyFrame;
         QString meaning;
         if (reply) {
-            replyFrame = WireFrame::reply(reply->address, reply->command, reply->status,
-                                          reply->payload);
-            meaning = addressed(
-                "from", reply->address,
-                Luminaire::describeReply(reply->command, reply->status, reply->payload));
+            replyFrame =
+                WireFrame::reply(reply->address, reply->command, reply->status, reply->payload);
+            meaning =
+                addressed("from", reply->address,
+                          Luminaire::describeReply(reply->command, reply->status, reply->payload));
         }
         Script steps = fault.apply(replyFrame);
         if (fault.kind() == Fault::Scripted)
@@ -381,9 +387,9 @@ void SimDevice::startNextReply()
         m_output.hangUp = fault.hangsUp();
         m_output.hangUpDelayMs = fault.hangUpDelayMs();
         m_output.meaning = meaning;
-        m_output.due = request.receivedAt
-                     + std::chrono::milliseconds(steps.isEmpty() ? m_output.hangUpDelayMs
-                                                                 : steps.first().delayMs);
+        m_output.due =
+            request.receivedAt + std::chrono::milliseconds(steps.isEmpty() ? m_output.hangUpDelayMs
+                                                                           : steps.first().delayMs);
     }
 }
 
@@ -403,9 +409,14 @@ void SimDevice::serviceOutput()
         if (out.step < out.steps.size()) {
             const QByteArray &piece = out.steps.at(out.step).bytes;
             if (out.offset < piece.size()) {
-                const qsizetype chunk = perByte > Clock::duration::zero() ? 1
-                                                                           : piece.size() - out.offset;
-                // Logged before the write so that whoever reads the reply also finds it logged.
+                const qsizetype chunk =
+                    perByte > Clock::duration::zero() ? 1 : piece.size() - out.offset;
+                // Logged and reported before the write, so whoever reads the reply finds it
+                // already recorded.
+                if (!out.announced) {
+                    out.announced = true;
+                    report(Direction::Sent, piece, out.meaning);
+                }
                 qsizetype logged = 0;
                 {
                     std::lock_guard lock(m_mutex);
@@ -415,8 +426,8 @@ void SimDevice::serviceOutput()
                     logged = m_sentFrames.last().size();
                 }
                 out.started = true;
-                const ssize_t written = ::write(m_pty.masterFd(), piece.constData() + out.offset,
-                                                size_t(chunk));
+                const ssize_t written =
+                    ::write(m_pty.masterFd(), piece.constData() + out.offset, size_t(chunk));
                 if (written < qsizetype(chunk)) {
                     std::lock_guard lock(m_mutex);
                     m_sentFrames.last().truncate(logged - chunk + std::max<ssize_t>(written, 0));
@@ -434,8 +445,7 @@ void SimDevice::serviceOutput()
                 continue;
             }
 
-            if (!piece.isEmpty())
-                report(Direction::Sent, piece, out.meaning);
+            out.announced = false;
             ++out.step;
             out.offset = 0;
             // With pacing, `now` is when the last byte has left the wire.
@@ -454,6 +464,7 @@ void SimDevice::serviceOutput()
 
 void SimDevice::closeMaster()
 {
+    report(Direction::Sent, {}, QStringLiteral("hung up"));
     m_pty.hangUp();
     m_masterUsable = false;
     m_output.active = false;
@@ -462,5 +473,4 @@ void SimDevice::closeMaster()
         m_hungUp = true;
     }
     m_hungUpChanged.notify_all();
-    report(Direction::Sent, {}, QStringLiteral("hung up"));
 }

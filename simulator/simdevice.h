@@ -3,7 +3,7 @@
 
 #include "fault.h"
 #include "luminaire.h"
-#include "pty.h"
+#include "ptypair.h"
 #include "requestframe.h"
 #include "requestparser.h"
 
@@ -97,6 +97,7 @@ private:
         qsizetype step = 0;
         qsizetype offset = 0;
         bool started = false;
+        bool announced = false;
         Clock::time_point due;
         bool hangUp = false;
         int hangUpDelayMs = 0;
@@ -113,7 +114,7 @@ private:
     Clock::duration byteTime() const;
     static qint64 toMs(Clock::time_point time);
 
-    Pty m_pty;
+    PtyPair m_pty;
     int m_wakeFd = -1;
     std::thread m_thread;
 

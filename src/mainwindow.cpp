@@ -186,13 +186,13 @@ void MainWindow::runOnDevice(const QString &title, const std::function<void(ucha
             QThread::msleep(100);
             resetAddress(serialNumber);
         } else {
-            addToLog(QStringLiteral("Не удалось установить связь со светильником: ")
-                         + Serial::describe(r),
+            addToLog(QStringLiteral("Не удалось установить связь со светильником: ") +
+                         Serial::describe(r),
                      Error);
             // The request went out and no valid answer came back: the luminaire may have taken
             // the work address all the same, and would then no longer answer at address 0.
-            if (r.code == Serial::NoResponse || r.code == Serial::BadResponse
-                || r.code == Serial::ChecksumError)
+            if (r.code == Serial::NoResponse || r.code == Serial::BadResponse ||
+                r.code == Serial::ChecksumError)
                 resetAddress(serialNumber);
         }
         serial->closePort();
@@ -212,25 +212,24 @@ void MainWindow::resetAddress(const QByteArray &serialNumber)
 
 void MainWindow::applyLightState(uchar mode)
 {
-    runOnDevice(QStringLiteral("Установка режима: ") + Serial::lightStateText(mode),
-                [this, mode](uchar address) {
-                    const Serial::Result r = serial->setLightState(address, mode);
-                    if (r.code != Serial::Ok) {
-                        addToLog(QStringLiteral("Режим не установлен: ") + Serial::describe(r),
-                                 Error);
-                        return;
-                    }
-                    const uchar previous = uchar(r.payload.at(0));
-                    if (previous == mode)
-                        addToLog(QStringLiteral("Режим установлен: ") + Serial::lightStateText(mode)
-                                     + QStringLiteral(" (светильник уже был в этом режиме)"),
-                                 Success);
-                    else
-                        addToLog(QStringLiteral("Режим изменён: ")
-                                     + Serial::lightStateText(previous) + QStringLiteral(" → ")
-                                     + Serial::lightStateText(mode),
-                                 Success);
-                });
+    runOnDevice(
+        QStringLiteral("Установка режима: ") + Serial::lightStateText(mode),
+        [this, mode](uchar address) {
+            const Serial::Result r = serial->setLightState(address, mode);
+            if (r.code != Serial::Ok) {
+                addToLog(QStringLiteral("Режим не установлен: ") + Serial::describe(r), Error);
+                return;
+            }
+            const uchar previous = uchar(r.payload.at(0));
+            if (previous == mode)
+                addToLog(QStringLiteral("Режим установлен: ") + Serial::lightStateText(mode) +
+                             QStringLiteral(" (светильник уже был в этом режиме)"),
+                         Success);
+            else
+                addToLog(QStringLiteral("Режим изменён: ") + Serial::lightStateText(previous) +
+                             QStringLiteral(" → ") + Serial::lightStateText(mode),
+                         Success);
+        });
 }
 
 void MainWindow::on_pushButton_clicked()

@@ -3,8 +3,7 @@
 
 MyCombobox::MyCombobox(QWidget *parent)
     : QComboBox(parent)
-{
-}
+{}
 
 // Ports come and go with USB adapters, so the list is probed afresh each time it opens.
 void MyCombobox::showPopup()

@@ -7,8 +7,7 @@
 Serial::Serial(QObject *parent)
     : QObject(parent)
     , port(new QSerialPort(this))
-{
-}
+{}
 
 Serial::~Serial()
 {
@@ -186,7 +185,8 @@ QByteArray Serial::buildRequest(uchar address, uchar command, const QByteArray &
     frame.append(char((data.size() + 1) & 0xFF));
     frame.append(char(command));
     frame.append(data);
-    const quint16 crc = crc16(reinterpret_cast<const uchar *>(frame.constData()), int(frame.size()));
+    const quint16 crc =
+        crc16(reinterpret_cast<const uchar *>(frame.constData()), int(frame.size()));
     frame.append(char(crc & 0xFF));
     frame.append(char(crc >> 8));
     return frame;

@@ -28,7 +28,8 @@ static MainWindow::LogKind kindOfColour(const QString &colour, QChar mark)
 
 QList<LogLine> readLog(const QTextBrowser *log)
 {
-    static const QRegularExpression title(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)\u00a0\u00a0(.*)$"));
+    static const QRegularExpression title(
+        QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)\u00a0\u00a0(.*)$"));
     static const QString indent(4, QChar(0x00A0));
 
     QList<LogLine> lines;
@@ -44,8 +45,8 @@ QList<LogLine> readLog(const QTextBrowser *log)
         }
         QTextBlock::iterator it = block.begin();
         QTextFragment fragment = it.fragment();
-        while (!(it.atEnd()) && fragment.text().startsWith(QChar(0x00A0))
-               && fragment.text().trimmed().isEmpty()) {
+        while (!(it.atEnd()) && fragment.text().startsWith(QChar(0x00A0)) &&
+               fragment.text().trimmed().isEmpty()) {
             ++it;
             fragment = it.fragment();
         }
@@ -66,5 +67,6 @@ QList<LogLine> readLog(const MainWindow &window)
 char *toString(const LogLine &line)
 {
     static const char *names[] = {"Title", "Info", "Success", "Warning", "Error"};
-    return QTest::toString(QStringLiteral("%1: %2").arg(QLatin1String(names[line.kind]), line.text));
+    return QTest::toString(
+        QStringLiteral("%1: %2").arg(QLatin1String(names[line.kind]), line.text));
 }

@@ -16,10 +16,7 @@ struct LogLine
     QString text;
     QString time;
 
-    bool operator==(const LogLine &other) const
-    {
-        return kind == other.kind && text == other.text;
-    }
+    bool operator==(const LogLine &other) const { return kind == other.kind && text == other.text; }
 };
 
 QList<LogLine> readLog(const QTextBrowser *log);

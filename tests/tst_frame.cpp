@@ -43,7 +43,8 @@ void tst_Frame::crc16()
     QFETCH(QByteArray, data);
     QFETCH(int, length);
     QFETCH(int, crc);
-    QCOMPARE(Serial::crc16(reinterpret_cast<const uchar *>(data.constData()), length), quint16(crc));
+    QCOMPARE(Serial::crc16(reinterpret_cast<const uchar *>(data.constData()), length),
+             quint16(crc));
 }
 
 void tst_Frame::buildRequest_data()
@@ -85,11 +86,12 @@ void tst_Frame::acceptResponse_data()
     QTest::newRow("3A 01 02 66 00 77 99") << 0x66 << complete << int(Serial::Ok) << 0 << none;
     QTest::newRow("3A 01 04 67 00 90 01 C3 A6 EE EE")
         << 0x67 << complete << int(Serial::Ok) << 0 << hex("9001");
-    QTest::newRow("3A 07 03 65 00 1E 20 D2") << 0x65 << complete << int(Serial::Ok) << 0 << hex("1E");
+    QTest::newRow("3A 07 03 65 00 1E 20 D2")
+        << 0x65 << complete << int(Serial::Ok) << 0 << hex("1E");
     QTest::newRow("00 FF 0D 3A 01 02 66 00 77 99")
         << 0x66 << complete << int(Serial::Ok) << 0 << none;
-    QTest::newRow("3A 01 3B 6E 00 41x57 EC 5A") << 0x6E << complete << int(Serial::Ok) << 0
-                                                << QByteArray(57, 'A');
+    QTest::newRow("3A 01 3B 6E 00 41x57 EC 5A")
+        << 0x6E << complete << int(Serial::Ok) << 0 << QByteArray(57, 'A');
 
     QTest::newRow("3A 01 02 6E 03 30 58")
         << 0x6E << complete << int(Serial::DeviceError) << 3 << none;
@@ -166,13 +168,14 @@ void tst_Frame::texts_data()
 
     QTest::newRow("Ok") << code(Serial::Ok) << "успешно";
     QTest::newRow("PortNotOpen") << code(Serial::PortNotOpen) << "порт не открыт";
-    QTest::newRow("WriteFailed") << code(Serial::WriteFailed) << "не удалось передать данные в порт";
+    QTest::newRow("WriteFailed") << code(Serial::WriteFailed)
+                                 << "не удалось передать данные в порт";
     QTest::newRow("NoResponse") << code(Serial::NoResponse) << "устройство не отвечает";
     QTest::newRow("BadResponse") << code(Serial::BadResponse) << "получен некорректный ответ";
     QTest::newRow("ChecksumError")
         << code(Serial::ChecksumError) << "ошибка контрольной суммы (помехи на линии)";
-    QTest::newRow("status 3")
-        << device(3) << "устройство сообщило об ошибке: команда не поддерживается";
+    QTest::newRow("status 3") << device(3)
+                              << "устройство сообщило об ошибке: команда не поддерживается";
     QTest::newRow("status 0") << Serial::deviceErrorText(0) << "неизвестная ошибка (код 0)";
     QTest::newRow("status 16") << Serial::deviceErrorText(16) << "неизвестная ошибка (код 16)";
     QTest::newRow("status 255") << Serial::deviceErrorText(255) << "неизвестная ошибка (код 255)";
@@ -193,8 +196,8 @@ void tst_Frame::texts_data()
                               "ответ превышает размер буфера",
                               "ошибка назначения адресов"};
     for (int s = 1; s <= 15; ++s)
-        QTest::addRow("status %d", s) << Serial::deviceErrorText(uchar(s))
-                                      << QString::fromUtf8(statuses[s - 1]);
+        QTest::addRow("status %d", s)
+            << Serial::deviceErrorText(uchar(s)) << QString::fromUtf8(statuses[s - 1]);
 
     QTest::newRow("light 0") << Serial::lightStateText(0) << "Выкл";
     QTest::newRow("light 30") << Serial::lightStateText(30) << "Дежурный (30%)";

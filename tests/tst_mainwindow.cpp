@@ -1,6 +1,7 @@
 #include "logreader.h"
 #include "mainwindow.h"
 #include "mycombobox.h"
+#include "serial.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +13,14 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QtTest>
+
+static QStringList items(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list.append(box->itemText(i));
+    return list;
+}
 
 static const QString hint = QStringLiteral(
     "Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер светильника.");
@@ -29,6 +38,7 @@ private slots:
     void logKinds();
     void logShowsMarkupLiterally();
     void controlsEnabled();
+    void portBoxProbesWhenOpened();
 };
 
 void tst_MainWindow::form_data()
@@ -37,17 +47,26 @@ void tst_MainWindow::form_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("label_com_ports") << "QLabel" << "COM - порт:" << true;
+    QTest::newRow("label_com_ports") << "QLabel"
+                                     << "COM - порт:" << true;
     QTest::newRow("comboBox_com_ports") << "MyCombobox" << QString() << true;
-    QTest::newRow("label_baudrate") << "QLabel" << "Скорость:" << true;
-    QTest::newRow("comboBox_baudrates") << "QComboBox" << "9600" << true;
-    QTest::newRow("pushButton_request") << "QPushButton" << "Запрос" << true;
+    QTest::newRow("label_baudrate") << "QLabel"
+                                    << "Скорость:" << true;
+    QTest::newRow("comboBox_baudrates") << "QComboBox"
+                                        << "9600" << true;
+    QTest::newRow("pushButton_request") << "QPushButton"
+                                        << "Запрос" << true;
     QTest::newRow("lineEdit_response") << "QLineEdit" << QString() << true;
-    QTest::newRow("pushButton") << "QPushButton" << "Выкл" << true;
-    QTest::newRow("pushButton_2") << "QPushButton" << "Дежурный" << true;
-    QTest::newRow("pushButton_3") << "QPushButton" << "Тревога" << true;
-    QTest::newRow("pushButton_4") << "QPushButton" << "Температура" << true;
-    QTest::newRow("pushButton_version") << "QPushButton" << "Версия ПО" << true;
+    QTest::newRow("pushButton") << "QPushButton"
+                                << "Выкл" << true;
+    QTest::newRow("pushButton_2") << "QPushButton"
+                                  << "Дежурный" << true;
+    QTest::newRow("pushButton_3") << "QPushButton"
+                                  << "Тревога" << true;
+    QTest::newRow("pushButton_4") << "QPushButton"
+                                  << "Температура" << true;
+    QTest::newRow("pushButton_version") << "QPushButton"
+                                        << "Версия ПО" << true;
     QTest::newRow("textBrowser") << "QTextBrowser" << QString() << true;
 }
 
@@ -167,8 +186,7 @@ void tst_MainWindow::logKinds()
     window.addToLog(QStringLiteral("Текст"), MainWindow::LogKind(kind));
     const QTime after = QTime::currentTime();
     if (kind == MainWindow::Title)
-        html = QStringLiteral("<b>%1&nbsp;&nbsp;Текст</b>")
-                   .arg(readLog(window).last().time);
+        html = QStringLiteral("<b>%1&nbsp;&nbsp;Текст</b>").arg(readLog(window).last().time);
 
     QTextBrowser reference;
     reference.append(html);
@@ -198,8 +216,8 @@ void tst_MainWindow::logShowsMarkupLiterally()
 
 void tst_MainWindow::controlsEnabled()
 {
-    const QStringList switched = {"pushButton_request", "pushButton",         "pushButton_2",
-                                  "pushButton_3",       "pushButton_4",       "pushButton_version",
+    const QStringList switched = {"pushButton_request", "pushButton",        "pushButton_2",
+                                  "pushButton_3",       "pushButton_4",      "pushButton_version",
                                   "comboBox_com_ports", "comboBox_baudrates"};
     MainWindow window;
     const QList<QWidget *> widgets = window.centralWidget()->findChildren<QWidget *>();
@@ -207,9 +225,33 @@ void tst_MainWindow::controlsEnabled()
         window.setControlsEnabled(enabled);
         for (QWidget *widget : widgets) {
             if (!widget->objectName().isEmpty() && widget->parentWidget() == window.centralWidget())
-                QCOMPARE(widget->isEnabled(),
-                         enabled || !switched.contains(widget->objectName()));
+                QCOMPARE(widget->isEnabled(), enabled || !switched.contains(widget->objectName()));
         }
+    }
+}
+
+// Pseudo-terminals are never listed by the system, so this checks the refresh against whatever
+// ports the machine has: a vanished entry goes, a surviving selection stays.
+void tst_MainWindow::portBoxProbesWhenOpened()
+{
+    MainWindow window;
+    window.show();
+    auto *box = window.findChild<MyCombobox *>(QStringLiteral("comboBox_com_ports"));
+    const QStringList ports = Serial::findComPorts();
+    QCOMPARE(items(box), ports);
+
+    box->addItem(QStringLiteral("unplugged"));
+    box->setCurrentIndex(box->count() - 1);
+    box->showPopup();
+    QCOMPARE(items(box), ports);
+    QCOMPARE(box->currentText(), ports.value(0));
+    box->hidePopup();
+
+    if (ports.size() > 1) {
+        box->setCurrentIndex(ports.size() - 1);
+        box->showPopup();
+        QCOMPARE(box->currentText(), ports.last());
+        box->hidePopup();
     }
 }
 

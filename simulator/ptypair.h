@@ -1,17 +1,17 @@
-#ifndef PTY_H
-#define PTY_H
+#ifndef PTYPAIR_H
+#define PTYPAIR_H
 
 #include <QString>
 
 // A pseudo-terminal pair standing in for the USB–RS-485 adapter: the tool opens slavePath(),
 // the simulated luminaire reads and writes masterFd().
-class Pty
+class PtyPair
 {
 public:
-    Pty();
-    ~Pty();
-    Pty(const Pty &) = delete;
-    Pty &operator=(const Pty &) = delete;
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
 
     bool isOpen() const { return m_master >= 0; }
     QString errorString() const { return m_error; }
@@ -27,4 +27,4 @@ private:
     QString m_error;
 };
 
-#endif // PTY_H
+#endif // PTYPAIR_H

@@ -1,4 +1,4 @@
-#include "pty.h"
+#include "ptypair.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +20,7 @@ bool makeRaw(int fd)
 
 } // namespace
 
-Pty::Pty()
+PtyPair::PtyPair()
 {
     char name[256] = {};
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
@@ -44,14 +44,14 @@ Pty::Pty()
     }
 }
 
-Pty::~Pty()
+PtyPair::~PtyPair()
 {
     hangUp();
     if (m_slave >= 0)
         ::close(m_slave);
 }
 
-void Pty::hangUp()
+void PtyPair::hangUp()
 {
     if (m_master >= 0)
         ::close(m_master);

@@ -1,0 +1,227 @@
+#include "serial.h"
+#include "windowharness.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<Fault>)
+Q_DECLARE_METATYPE(QList<LogLine>)
+
+using Kind = MainWindow::LogKind;
+using Lines = QList<LogLine>;
+
+static LogLine line(Kind kind, const char *text)
+{
+    return {kind, QString::fromUtf8(text), {}};
+}
+
+static const LogLine contact = line(Kind::Info, "Связь со светильником установлена");
+static const LogLine reset = line(Kind::Info, "Адрес светильника сброшен");
+static const LogLine measuring = line(Kind::Info, "Измерение запущено, ожидание результата…");
+
+// The five addressed operations on the real window against the simulated luminaire: each gives
+// the luminaire the work address by its serial number, acts, and puts it back at address 0.
+class tst_Operations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void session();
+    void unreadableSerialNumber_data();
+    void unreadableSerialNumber();
+    void failures_data();
+    void failures();
+
+private:
+    static void readSerialNumber(WindowHarness &h);
+};
+
+void tst_Operations::readSerialNumber(WindowHarness &h)
+{
+    h.click("pushButton_request");
+    QCOMPARE(h.field(), QStringLiteral("0123 4567 89AB CDEF"));
+    h.newLines();
+    h.device.clearLog();
+}
+
+void tst_Operations::session()
+{
+    WindowHarness h;
+    h.device.setLightMode(Serial::LightStandby);
+    h.device.setTemperature(-8);
+    readSerialNumber(h);
+
+    struct Step
+    {
+        const char *button;
+        Lines lines;
+    };
+    const Step steps[] = {
+        {"pushButton_3",
+         {line(Kind::Title, "Установка режима: Тревога (100%)"), contact,
+          line(Kind::Success, "Режим изменён: Дежурный (30%) → Тревога (100%)"), reset}},
+        {"pushButton_3",
+         {line(Kind::Title, "Установка режима: Тревога (100%)"), contact,
+          line(Kind::Success,
+               "Режим установлен: Тревога (100%) (светильник уже был в этом режиме)"),
+          reset}},
+        {"pushButton",
+         {line(Kind::Title, "Установка режима: Выкл"), contact,
+          line(Kind::Success, "Режим изменён: Тревога (100%) → Выкл"), reset}},
+        {"pushButton_2",
+         {line(Kind::Title, "Установка режима: Дежурный (30%)"), contact,
+          line(Kind::Success, "Режим изменён: Выкл → Дежурный (30%)"), reset}},
+        {"pushButton_4",
+         {line(Kind::Title, "Измерение температуры"), contact, measuring,
+          line(Kind::Success, "Температура: -0.5 °C"), reset}},
+        {"pushButton_version",
+         {line(Kind::Title, "Чтение версии прошивки"), contact,
+          line(Kind::Success, "Версия прошивки: 1.04"), reset}},
+    };
+    for (const Step &step : steps) {
+        QElapsedTimer timer;
+        timer.start();
+        h.click(step.button);
+        qInfo("%s: %lld ms", step.button, timer.elapsed());
+        QCOMPARE(h.newLines(), step.lines);
+        // Controls stay usable until the serial number is accepted, then are locked to the end.
+        QList<bool> enabled(step.lines.size(), false);
+        enabled.first() = true;
+        QCOMPARE(h.enabledAtNewLines(), enabled);
+        QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
+        QVERIFY(h.controlsEnabled());
+        QVERIFY(h.portIsFree());
+    }
+    QCOMPARE(h.device.lightMode(), quint8(Serial::LightStandby));
+}
+
+void tst_Operations::unreadableSerialNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no answer") << "нет ответа";
+    QTest::newRow("empty") << "";
+    QTest::newRow("15 digits") << "0123 4567 89AB CDE";
+    QTest::newRow("dashes") << "0123-4567-89AB-CDEF";
+}
+
+void tst_Operations::unreadableSerialNumber()
+{
+    QFETCH(QString, text);
+    WindowHarness h;
+    h.setField(text);
+    Serial other;
+    QVERIFY(other.openComPort(h.device.portName(), 9600));
+
+    h.click("pushButton_version");
+
+    QCOMPARE(h.newLines(),
+             (Lines{line(Kind::Title, "Чтение версии прошивки"),
+                    line(Kind::Error, "Серийный номер не распознан — сначала нажмите «Запрос»")}));
+    QCOMPARE(h.enabledAtNewLines(), (QList<bool>{true, true}));
+    QVERIFY(h.controlsEnabled());
+    QVERIFY(h.device.receivedBytes().isEmpty());
+}
+
+void tst_Operations::failures_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("address");
+
+    const Fault ok;
+    const Fault silence = Fault::silence();
+    const LogLine alarmTitle = line(Kind::Title, "Установка режима: Тревога (100%)");
+    const LogLine alarmSet = line(Kind::Success, "Режим изменён: Выкл → Тревога (100%)");
+    const LogLine temperatureTitle = line(Kind::Title, "Измерение температуры");
+    const LogLine versionTitle = line(Kind::Title, "Чтение версии прошивки");
+
+    QTest::newRow("luminaire refuses the work address")
+        << QByteArray("pushButton_3") << QList<Fault>{Fault::status(15)}
+        << Lines{alarmTitle,
+                 line(Kind::Error, "Не удалось установить связь со светильником: устройство "
+                                   "сообщило об ошибке: ошибка назначения адресов")}
+        << 1 << 0;
+    QTest::newRow("work address answered with an unreadable reply: put back")
+        << QByteArray("pushButton_3")
+        << QList<Fault>{Fault::corruptCrc(), Fault::corruptCrc(), Fault::corruptCrc()}
+        << Lines{alarmTitle,
+                 line(Kind::Error, "Не удалось установить связь со светильником: ошибка "
+                                   "контрольной суммы (помехи на линии)"),
+                 reset}
+        << 4 << 0;
+    QTest::newRow("work address taken but every reply lost: put back")
+        << QByteArray("pushButton_3")
+        << QList<Fault>{Fault::dropReply(), Fault::dropReply(), Fault::dropReply()}
+        << Lines{alarmTitle,
+                 line(Kind::Error,
+                      "Не удалось установить связь со светильником: устройство не отвечает"),
+                 reset}
+        << 4 << 0;
+    QTest::newRow("operation fails")
+        << QByteArray("pushButton_3") << QList<Fault>{ok, Fault::status(6)}
+        << Lines{alarmTitle, contact,
+                 line(Kind::Error, "Режим не установлен: устройство сообщило об ошибке: "
+                                   "недопустимое значение в запросе"),
+                 reset}
+        << 3 << 0;
+    QTest::newRow("reset fails")
+        << QByteArray("pushButton_3") << QList<Fault>{ok, ok, silence, silence, silence}
+        << Lines{alarmTitle, contact, alarmSet,
+                 line(Kind::Warning,
+                      "Не удалось сбросить адрес светильника: устройство не отвечает")}
+        << 5 << 1;
+    QTest::newRow("measurement not started")
+        << QByteArray("pushButton_4") << QList<Fault>{ok, Fault::status(9)}
+        << Lines{temperatureTitle, contact,
+                 line(Kind::Error, "Не удалось запустить измерение: устройство сообщило об "
+                                   "ошибке: ошибка чтения/записи"),
+                 reset}
+        << 3 << 0;
+    QTest::newRow("temperature not read")
+        << QByteArray("pushButton_4") << QList<Fault>{ok, ok, Fault::status(8)}
+        << Lines{temperatureTitle, contact, measuring,
+                 line(Kind::Error, "Не удалось прочитать температуру: устройство сообщило об "
+                                   "ошибке: устройство занято"),
+                 reset}
+        << 4 << 0;
+    QTest::newRow("version not supported")
+        << QByteArray("pushButton_version") << QList<Fault>{ok, Fault::status(3)}
+        << Lines{versionTitle, contact,
+                 line(Kind::Warning,
+                      "Прошивка светильника не поддерживает чтение версии (ранняя версия ПО)"),
+                 reset}
+        << 3 << 0;
+    QTest::newRow("version unreadable")
+        << QByteArray("pushButton_version")
+        << QList<Fault>{ok, Fault::wrongEcho(), Fault::wrongEcho(), Fault::wrongEcho()}
+        << Lines{versionTitle, contact,
+                 line(Kind::Error, "Не удалось прочитать версию: получен некорректный ответ"),
+                 reset}
+        << 5 << 0;
+}
+
+void tst_Operations::failures()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QList<Fault>, faults);
+    QFETCH(Lines, lines);
+    QFETCH(int, requests);
+    QFETCH(int, address);
+
+    WindowHarness h;
+    readSerialNumber(h);
+    h.device.enqueue(faults);
+
+    h.click(button.constData());
+
+    QCOMPARE(h.newLines(), lines);
+    QCOMPARE(h.device.receivedFrames().size(), requests);
+    QCOMPARE(h.device.address(), quint8(address));
+    QVERIFY(h.controlsEnabled());
+    QVERIFY(h.portIsFree());
+}
+
+QTEST_MAIN(tst_Operations)
+#include "tst_operations.moc"

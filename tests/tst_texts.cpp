@@ -1,0 +1,120 @@
+#include "mainwindow.h"
+
+#include <QtTest>
+
+static QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+// What the operator reads and types: serial numbers, temperatures and firmware versions.
+class tst_Texts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void serialNumberShown();
+    void serialNumberTyped_data();
+    void serialNumberTyped();
+    void temperature_data();
+    void temperature();
+    void firmwareVersion_data();
+    void firmwareVersion();
+};
+
+void tst_Texts::serialNumberShown()
+{
+    QCOMPARE(MainWindow::serialNumberText(hex("0123456789ABCDEF")),
+             QStringLiteral("0123 4567 89AB CDEF"));
+    QCOMPARE(MainWindow::serialNumberText(hex("00000000000000FF")),
+             QStringLiteral("0000 0000 0000 00FF"));
+}
+
+void tst_Texts::serialNumberTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("serial");
+
+    const QByteArray refused;
+    const QByteArray expected = hex("0123456789ABCDEF");
+    QTest::newRow("as shown") << "0123 4567 89AB CDEF" << expected;
+    QTest::newRow("lower case") << "0123 4567 89ab cdef" << expected;
+    QTest::newRow("no spaces") << "0123456789abcdef" << expected;
+    QTest::newRow("stray spaces") << "  01 23456789ABCDE F " << expected;
+    QTest::newRow("no answer") << "нет ответа" << refused;
+    QTest::newRow("empty") << "" << refused;
+    QTest::newRow("15 digits") << "0123456789ABCDE" << refused;
+    QTest::newRow("17 digits") << "0123456789ABCDEF0" << refused;
+    QTest::newRow("dashes") << "0123-4567-89AB-CDEF" << refused;
+    QTest::newRow("tab") << "0123\t4567 89AB CDEF" << refused;
+    QTest::newRow("no-break space") << "0123\u00a04567 89AB CDEF" << refused;
+    QTest::newRow("full-width digit") << "０123456789ABCDEF" << refused;
+    QTest::newRow("0x prefix") << "0x0123456789ABCD" << refused;
+}
+
+void tst_Texts::serialNumberTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, serial);
+
+    QByteArray parsed("untouched");
+    QCOMPARE(MainWindow::serialNumberFromText(text, parsed), !serial.isEmpty());
+    QCOMPARE(parsed, serial.isEmpty() ? QByteArray("untouched") : serial);
+}
+
+void tst_Texts::temperature_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("90 01") << hex("9001") << "25.0";
+    QTest::newRow("F0 FF") << hex("F0FF") << "-1.0";
+    QTest::newRow("F8 FF") << hex("F8FF") << "-0.5";
+    QTest::newRow("04 00") << hex("0400") << "0.3";
+    QTest::newRow("FC FF") << hex("FCFF") << "-0.3";
+    QTest::newRow("01 00") << hex("0100") << "0.1";
+    QTest::newRow("FF FF") << hex("FFFF") << "-0.1";
+    QTest::newRow("00 00") << hex("0000") << "0.0";
+    QTest::newRow("0C 00") << hex("0C00") << "0.8";
+    QTest::newRow("F4 FF") << hex("F4FF") << "-0.8";
+    QTest::newRow("02 00") << hex("0200") << "0.1";
+    QTest::newRow("FF 7F") << hex("FF7F") << "2047.9";
+    QTest::newRow("00 80") << hex("0080") << "-2048.0";
+    QTest::newRow("91 01 EE") << hex("9101EE") << "25.1";
+}
+
+void tst_Texts::temperature()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, shown);
+    QCOMPARE(MainWindow::temperatureText(payload), shown);
+}
+
+void tst_Texts::firmwareVersion_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("1.04\\0\\0") << QByteArray("1.04\0\0", 6) << "1.04";
+    QTest::newRow("all zeros") << hex("000000") << "нет данных";
+    QTest::newRow("one zero") << hex("00") << "нет данных";
+    QTest::newRow("02 00 05") << hex("020005") << "2.0.5";
+    QTest::newRow("01 02 0A") << hex("01020A") << "1.2.10";
+    QTest::newRow("31 00 05") << hex("310005") << "49.0.5";
+    QTest::newRow("FF 01") << hex("FF01") << "255.1";
+    QTest::newRow("20 20") << hex("2020") << "";
+    QTest::newRow(" v2.1 ") << QByteArray(" v2.1 ") << "v2.1";
+    QTest::newRow("7E") << hex("7E") << "~";
+    QTest::newRow("7F") << hex("7F") << "127";
+    QTest::newRow("<b>") << QByteArray("<b>") << "<b>";
+}
+
+void tst_Texts::firmwareVersion()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, shown);
+    QCOMPARE(MainWindow::firmwareVersionText(payload), shown);
+}
+
+QTEST_MAIN(tst_Texts)
+#include "tst_texts.moc"

@@ -1,0 +1,240 @@
+#include "ptypair.h"
+#include "serial.h"
+#include "simdevice.h"
+#include "wireframe.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(QList<Fault>)
+
+static QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+// CPU time of the calling thread: waiting must cost next to nothing, spinning would not.
+static double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
+static const QByteArray serialNumber = hex("0123456789ABCDEF");
+static const QByteArray serialReply = WireFrame::reply(0, 0x33, 0, serialNumber);
+
+class tst_Transact : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exchange_data();
+    void exchange();
+    void closedPort();
+    void writeFailureNeverReachesTheLine();
+    void unpluggedDuringWindow();
+    void openAndClose();
+
+private:
+    static Script lateLastByte();
+};
+
+Script tst_Transact::lateLastByte()
+{
+    return {{0, serialReply.chopped(1)}, {700, serialReply.right(1)}};
+}
+
+void tst_Transact::exchange_data()
+{
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+
+    const QByteArray noise = hex("00 FF 0D 0A 12");
+    const Fault silence = Fault::silence();
+    const int ok = Serial::Ok;
+
+    QTest::newRow("answer") << QList<Fault>{} << ok << 0 << 1 << 0 << 450;
+    QTest::newRow("no answer: three windows") << QList<Fault>{silence, silence, silence}
+                                              << int(Serial::NoResponse) << 0 << 3 << 1450 << 3000;
+    QTest::newRow("noise only") << QList<Fault>{Fault::reply(noise), Fault::reply(noise),
+                                                Fault::reply(noise)}
+                                << int(Serial::NoResponse) << 0 << 3 << 1450 << 3000;
+    QTest::newRow("noise then frame")
+        << QList<Fault>{Fault::reply(noise + serialReply)} << ok << 0 << 1 << 0 << 450;
+    QTest::newRow("split frame") << QList<Fault>{Fault::script({{0, serialReply.left(2)},
+                                                                {80, serialReply.mid(2, 5)},
+                                                                {80, serialReply.mid(7)}})}
+                                 << ok << 0 << 1 << 150 << 450;
+    QTest::newRow("reply after 300 ms")
+        << QList<Fault>{Fault::latency(300)} << ok << 0 << 1 << 250 << 480;
+    QTest::newRow("last byte after the window")
+        << QList<Fault>{Fault::script(lateLastByte()), Fault::script(lateLastByte()),
+                        Fault::script(lateLastByte())}
+        << int(Serial::BadResponse) << 0 << 3 << 1450 << 3000;
+    QTest::newRow("':' and one byte at window end")
+        << QList<Fault>{Fault::reply(hex("3A 00")), Fault::reply(hex("3A 00")),
+                        Fault::reply(hex("3A 00"))}
+        << int(Serial::BadResponse) << 0 << 3 << 1450 << 3000;
+    QTest::newRow("checksum errors")
+        << QList<Fault>{Fault::corruptCrc(), Fault::corruptCrc(), Fault::corruptCrc()}
+        << int(Serial::ChecksumError) << 0 << 3 << 0 << 450;
+    QTest::newRow("bad first attempt, good second")
+        << QList<Fault>{Fault::corruptCrc()} << ok << 0 << 2 << 0 << 450;
+    QTest::newRow("no answer, then an answer")
+        << QList<Fault>{silence} << ok << 0 << 2 << 450 << 950;
+    QTest::newRow("echo of another command")
+        << QList<Fault>{Fault::wrongEcho(), Fault::wrongEcho(), Fault::wrongEcho()}
+        << int(Serial::BadResponse) << 0 << 3 << 0 << 450;
+    QTest::newRow("stray ':' ahead of the frame")
+        << QList<Fault>{Fault::strayStart()} << ok << 0 << 2 << 0 << 450;
+    QTest::newRow("bytes after the frame")
+        << QList<Fault>{Fault::tooLong()} << ok << 0 << 1 << 0 << 450;
+    for (int status : {3, 7, 8})
+        QTest::addRow("status %d is final", status)
+            << QList<Fault>{Fault::status(quint8(status))} << int(Serial::DeviceError) << status
+            << 1 << 0 << 450;
+}
+
+void tst_Transact::exchange()
+{
+    QFETCH(QList<Fault>, faults);
+    QFETCH(int, code);
+    QFETCH(int, status);
+    QFETCH(int, requests);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+
+    SimDevice device;
+    QVERIFY2(device.isOpen(), qPrintable(device.errorString()));
+    device.enqueue(faults);
+    Serial serial;
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = threadCpuMs();
+    const Serial::Result r = serial.transact(0, 0x33, {});
+    const qint64 elapsed = timer.elapsed();
+    const double cpu = threadCpuMs() - cpuBefore;
+
+    QCOMPARE(int(r.code), code);
+    QCOMPARE(int(r.deviceError), status);
+    QCOMPARE(r.payload, code == Serial::Ok ? serialNumber : QByteArray());
+    const QList<RequestFrame> frames = device.receivedFrames();
+    QCOMPARE(frames.size(), requests);
+    for (const RequestFrame &frame : frames)
+        QCOMPARE(frame.raw.toHex(' '), QByteArray("3a 00 01 33 4d 79"));
+    QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(cpu < 150, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+}
+
+void tst_Transact::closedPort()
+{
+    SimDevice device;
+    Serial serial;
+    QCOMPARE(serial.transact(0, 0x33, {}).code, Serial::PortNotOpen);
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+    serial.closePort();
+    const Serial::Result r = serial.transact(0, 0x33, {});
+    QCOMPARE(r.code, Serial::PortNotOpen);
+    QCOMPARE(r.deviceError, quint8(0));
+    QVERIFY(r.payload.isEmpty());
+    QTest::qWait(100);
+    QVERIFY(device.receivedBytes().isEmpty());
+}
+
+// With the line jammed the request cannot leave within the write wait. Reported as failed, it
+// must not slip out later when the line frees and the event loop runs.
+void tst_Transact::writeFailureNeverReachesTheLine()
+{
+    PtyPair pty;
+    QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
+    const int jam =
+        ::open(pty.slavePath().toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(jam >= 0);
+    Serial serial;
+    QVERIFY(serial.openComPort(pty.slavePath(), 9600));
+
+    const QByteArray filler(4096, '\0');
+    for (int idle = 0; idle < 3;) {
+        if (::write(jam, filler.constData(), size_t(filler.size())) > 0) {
+            idle = 0;
+            continue;
+        }
+        ++idle;
+        QThread::msleep(50);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const Serial::Result r = serial.transact(0, 0x33, {});
+    QCOMPARE(r.code, Serial::WriteFailed);
+    QVERIFY(timer.elapsed() >= 450 && timer.elapsed() < 1400);
+
+    const int master = pty.masterFd();
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    auto drain = [master] {
+        QByteArray got;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;)
+            got.append(chunk, n);
+        return got;
+    };
+    QVERIFY(!drain().contains(':'));
+    QTest::qWait(300);
+    QCOMPARE(drain(), QByteArray());
+    ::close(jam);
+}
+
+void tst_Transact::unpluggedDuringWindow()
+{
+    SimDevice device;
+    device.enqueue(Fault::hangUp(150));
+    Serial serial;
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = threadCpuMs();
+    const Serial::Result r = serial.transact(0, 0x33, {});
+    const double cpu = threadCpuMs() - cpuBefore;
+
+    QCOMPARE(r.code, Serial::WriteFailed);
+    QVERIFY2(timer.elapsed() < 1400, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(cpu < 50, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+    serial.closePort();
+    QVERIFY(!serial.isOpen());
+}
+
+void tst_Transact::openAndClose()
+{
+    SimDevice device;
+    Serial serial;
+    QVERIFY(!serial.isOpen());
+    QVERIFY(!serial.openComPort(QStringLiteral("/dev/nonexistent-port"), 9600));
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+    QVERIFY(serial.isOpen());
+
+    Serial other;
+    QVERIFY(!other.openComPort(device.portName(), 9600));
+
+    QVERIFY(!serial.openComPort(QString(), 9600));
+    QVERIFY(!serial.isOpen());
+    QVERIFY(other.openComPort(device.portName(), 9600));
+    other.closePort();
+    other.closePort();
+    QVERIFY(!other.isOpen());
+}
+
+QTEST_MAIN(tst_Transact)
+#include "tst_transact.moc"

@@ -1,0 +1,81 @@
+#include "windowharness.h"
+#include "serial.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QtTest>
+
+WindowHarness::WindowHarness()
+{
+    selectPort(device.portName());
+    auto *log = window.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    QObject::connect(log, &QTextBrowser::textChanged, &window,
+                     [this] { m_enabledAtLine.append(controlsEnabled()); });
+    window.show();
+}
+
+void WindowHarness::selectPort(const QString &name)
+{
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("comboBox_com_ports"));
+    box->clear();
+    if (!name.isEmpty())
+        box->addItem(name);
+}
+
+void WindowHarness::click(const char *buttonName)
+{
+    auto *button = window.findChild<QPushButton *>(QString::fromLatin1(buttonName));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString WindowHarness::field() const
+{
+    return window.findChild<QLineEdit *>(QStringLiteral("lineEdit_response"))->text();
+}
+
+void WindowHarness::setField(const QString &text)
+{
+    window.findChild<QLineEdit *>(QStringLiteral("lineEdit_response"))->setText(text);
+}
+
+bool WindowHarness::fieldEditable() const
+{
+    return !window.findChild<QLineEdit *>(QStringLiteral("lineEdit_response"))->isReadOnly();
+}
+
+bool WindowHarness::controlsEnabled() const
+{
+    static const char *names[] = {"pushButton_request", "pushButton",        "pushButton_2",
+                                  "pushButton_3",       "pushButton_4",      "pushButton_version",
+                                  "comboBox_com_ports", "comboBox_baudrates"};
+    bool all = true;
+    bool any = false;
+    for (const char *name : names) {
+        const bool enabled = window.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled();
+        all = all && enabled;
+        any = any || enabled;
+    }
+    if (all != any)
+        qWarning("controls only partly enabled");
+    return all;
+}
+
+// The tool holds its port exclusively while it is open, so a second opener shows whether it
+// let go.
+bool WindowHarness::portIsFree() const
+{
+    Serial probe;
+    return probe.openComPort(device.portName(), 9600);
+}
+
+QList<LogLine> WindowHarness::newLines()
+{
+    const QList<LogLine> all = readLog(window);
+    const QList<LogLine> fresh = all.mid(m_seen);
+    m_enabledAtNew = m_enabledAtLine.mid(m_seen);
+    m_seen = all.size();
+    return fresh;
+}

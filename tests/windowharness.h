@@ -1,0 +1,39 @@
+#ifndef WINDOWHARNESS_H
+#define WINDOWHARNESS_H
+
+#include "logreader.h"
+#include "mainwindow.h"
+#include "simdevice.h"
+
+#include <QList>
+#include <QString>
+
+// The real window wired to a simulated luminaire over a pseudo-terminal, driven by clicks.
+// Remembers, for every log line, whether the controls were enabled when it was written.
+class WindowHarness
+{
+public:
+    WindowHarness();
+
+    SimDevice device;
+    MainWindow window;
+
+    void click(const char *buttonName);
+    QString field() const;
+    void setField(const QString &text);
+    bool fieldEditable() const;
+    bool controlsEnabled() const;
+    bool portIsFree() const;
+    void selectPort(const QString &name);
+
+    // Log lines written since the previous call.
+    QList<LogLine> newLines();
+    QList<bool> enabledAtNewLines() const { return m_enabledAtNew; }
+
+private:
+    qsizetype m_seen = 1; // the start-up hint
+    QList<bool> m_enabledAtLine{true};
+    QList<bool> m_enabledAtNew;
+};
+
+#endif // WINDOWHARNESS_H
