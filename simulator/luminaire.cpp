@@ -138,7 +138,7 @@ std::optional<Luminaire::Reply> Luminaire::handle(quint8 address, quint8 command
 
 QString Luminaire::describeRequest(quint8 command, const QByteArray &data)
 {
-    const QString name = commandName(command);
+    QString name = commandName(command);
     if (command == SetAddress && data.size() == 9)
         return name +
                QStringLiteral(" → %1 (serial %2)").arg(quint8(data.at(8))).arg(hex(data.left(8)));

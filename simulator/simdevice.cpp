@@ -18,9 +18,21 @@ QString addressed(const char *direction, quint8 address, const QString &text)
 
 SimDevice::SimDevice()
 {
+    m_pty.emplace();
+    start();
+}
+
+SimDevice::SimDevice(const QString &devicePath, int baudRate)
+{
+    m_line.emplace(devicePath, baudRate);
+    start();
+}
+
+void SimDevice::start()
+{
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_masterUsable = m_pty.isOpen();
-    m_hungUp = !m_pty.isOpen();
+    m_masterUsable = lineFd() >= 0;
+    m_hungUp = lineFd() < 0;
     m_thread = std::thread(&SimDevice::run, this);
 }
 
@@ -33,6 +45,21 @@ SimDevice::~SimDevice()
     wake();
     m_thread.join();
     ::close(m_wakeFd);
+}
+
+QString SimDevice::errorString() const
+{
+    return m_pty ? m_pty->errorString() : m_line->errorString();
+}
+
+QString SimDevice::portName() const
+{
+    return m_pty ? m_pty->slavePath() : m_line->path();
+}
+
+int SimDevice::lineFd() const
+{
+    return m_pty ? m_pty->masterFd() : m_line->fd();
 }
 
 bool SimDevice::isOpen() const
@@ -261,7 +288,7 @@ void SimDevice::run()
             serviceOutput();
         } while (!m_output.active && !m_requests.empty());
 
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_pty.masterFd(), POLLIN, 0}};
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {lineFd(), POLLIN, 0}};
         nfds_t count = 1;
         if (m_masterUsable) {
             count = 2;
@@ -299,7 +326,7 @@ void SimDevice::readMaster()
 {
     char buffer[512];
     for (;;) {
-        const ssize_t got = ::read(m_pty.masterFd(), buffer, sizeof buffer);
+        const ssize_t got = ::read(lineFd(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -427,7 +454,7 @@ void SimDevice::serviceOutput()
                 }
                 out.started = true;
                 const ssize_t written =
-                    ::write(m_pty.masterFd(), piece.constData() + out.offset, size_t(chunk));
+                    ::write(lineFd(), piece.constData() + out.offset, size_t(chunk));
                 if (written < qsizetype(chunk)) {
                     std::lock_guard lock(m_mutex);
                     m_sentFrames.last().truncate(logged - chunk + std::max<ssize_t>(written, 0));
@@ -465,7 +492,10 @@ void SimDevice::serviceOutput()
 void SimDevice::closeMaster()
 {
     report(Direction::Sent, {}, QStringLiteral("hung up"));
-    m_pty.hangUp();
+    if (m_pty)
+        m_pty->hangUp();
+    else
+        m_line->close();
     m_masterUsable = false;
     m_output.active = false;
     {

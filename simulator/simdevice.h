@@ -6,6 +6,7 @@
 #include "ptypair.h"
 #include "requestframe.h"
 #include "requestparser.h"
+#include "serialline.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,8 +21,9 @@
 #include <random>
 #include <thread>
 
-// A luminaire on the far end of a pseudo-terminal, running in its own thread from construction
-// until destruction. Every public function may be called from any thread.
+// A luminaire on the far end of a pseudo-terminal, or on a serial device given by path, running in
+// its own thread from construction until destruction. Every public function may be called from
+// any thread.
 //
 // Requests are answered one at a time in arrival order while further requests keep being read.
 // Each well-formed request (good checksum) takes the next queued fault, or else a random one if
@@ -38,13 +40,15 @@ public:
         std::function<void(Direction direction, const QByteArray &bytes, const QString &meaning)>;
 
     SimDevice();
+    // On a real line the UART paces the bytes itself: leave setBaudRate() at 0 there.
+    SimDevice(const QString &devicePath, int baudRate);
     ~SimDevice();
     SimDevice(const SimDevice &) = delete;
     SimDevice &operator=(const SimDevice &) = delete;
 
     bool isOpen() const;
-    QString errorString() const { return m_pty.errorString(); }
-    QString portName() const { return m_pty.slavePath(); }
+    QString errorString() const;
+    QString portName() const;
     void hangUp();
 
     Luminaire luminaire() const;
@@ -104,6 +108,8 @@ private:
         QString meaning;
     };
 
+    void start();
+    int lineFd() const;
     void run();
     void wake();
     void readMaster();
@@ -114,7 +120,8 @@ private:
     Clock::duration byteTime() const;
     static qint64 toMs(Clock::time_point time);
 
-    PtyPair m_pty;
+    std::optional<PtyPair> m_pty;
+    std::optional<SerialLine> m_line;
     int m_wakeFd = -1;
     std::thread m_thread;
 
