@@ -77,7 +77,8 @@ QString MainWindow::serialNumberText(const QByteArray &serial)
 
 bool MainWindow::serialNumberFromText(const QString &text, QByteArray &serial)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{16}")));
     QString digits = text;
     digits.remove(QLatin1Char(' '));
     if (!pattern.match(digits).hasMatch())
@@ -190,9 +191,10 @@ void MainWindow::runOnDevice(const QString &title, const std::function<void(ucha
                          Serial::describe(r),
                      Error);
             // The request went out and no valid answer came back: the luminaire may have taken
-            // the work address all the same, and would then no longer answer at address 0.
-            if (r.code == Serial::NoResponse || r.code == Serial::BadResponse ||
-                r.code == Serial::ChecksumError)
+            // the work address all the same, and would then no longer answer at address 0. An
+            // error status does not rule that out either: it may answer a repeat of a request
+            // the luminaire had already carried out.
+            if (r.code != Serial::WriteFailed)
                 resetAddress(serialNumber);
         }
         serial->closePort();

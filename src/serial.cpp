@@ -130,7 +130,15 @@ Serial::Result Serial::setAddress(const QByteArray &serial, uchar address)
 {
     QByteArray data = serial.left(8);
     data.append(char(address));
-    Result r = transact(DefaultAddress, 0xAD, data);
+    Result r;
+    // A reply naming another address is a late answer to an earlier assignment (the work address
+    // given before a reset, say): it tells nothing about this request, so ask again.
+    for (int round = 0; round < Attempts; ++round) {
+        r = transact(DefaultAddress, 0xAD, data);
+        if (r.code != Ok || r.payload.size() < 9 || uchar(r.payload.at(8)) == address)
+            break;
+        r.code = BadResponse;
+    }
     if (r.code == Ok && r.payload.size() < 9)
         r.code = BadResponse;
     return r;

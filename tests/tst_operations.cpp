@@ -141,8 +141,9 @@ void tst_Operations::failures_data()
         << QByteArray("pushButton_3") << QList<Fault>{Fault::status(15)}
         << Lines{alarmTitle,
                  line(Kind::Error, "Не удалось установить связь со светильником: устройство "
-                                   "сообщило об ошибке: ошибка назначения адресов")}
-        << 1 << 0;
+                                   "сообщило об ошибке: ошибка назначения адресов"),
+                 reset}
+        << 2 << 0;
     QTest::newRow("work address answered with an unreadable reply: put back")
         << QByteArray("pushButton_3")
         << QList<Fault>{Fault::corruptCrc(), Fault::corruptCrc(), Fault::corruptCrc()}

@@ -47,6 +47,7 @@ void tst_Texts::serialNumberTyped_data()
     QTest::newRow("17 digits") << "0123456789ABCDEF0" << refused;
     QTest::newRow("dashes") << "0123-4567-89AB-CDEF" << refused;
     QTest::newRow("tab") << "0123\t4567 89AB CDEF" << refused;
+    QTest::newRow("trailing newline") << "0123456789ABCDEF\n" << refused;
     QTest::newRow("no-break space") << "0123\u00a04567 89AB CDEF" << refused;
     QTest::newRow("full-width digit") << "０123456789ABCDEF" << refused;
     QTest::newRow("0x prefix") << "0x0123456789ABCD" << refused;

@@ -1,3 +1,4 @@
+#include "cputime.h"
 #include "ptypair.h"
 #include "serial.h"
 #include "simdevice.h"
@@ -7,7 +8,6 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(QList<Fault>)
@@ -15,15 +15,6 @@ Q_DECLARE_METATYPE(QList<Fault>)
 static QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text));
-}
-
-// CPU time of the calling thread: waiting must cost next to nothing, spinning would not.
-static double threadCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
-           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
 
 static const QByteArray serialNumber = hex("0123456789ABCDEF");
@@ -135,7 +126,7 @@ void tst_Transact::exchange()
     for (const RequestFrame &frame : frames)
         QCOMPARE(frame.raw.toHex(' '), QByteArray("3a 00 01 33 4d 79"));
     QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
-    QVERIFY2(cpu < 150, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+    QVERIFY2(cpu < cpuBudgetMs(150), qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
 }
 
 void tst_Transact::closedPort()
@@ -211,7 +202,7 @@ void tst_Transact::unpluggedDuringWindow()
 
     QCOMPARE(r.code, Serial::WriteFailed);
     QVERIFY2(timer.elapsed() < 1400, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY2(cpu < 50, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+    QVERIFY2(cpu < cpuBudgetMs(50), qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
     serial.closePort();
     QVERIFY(!serial.isOpen());
 }

@@ -1,0 +1,391 @@
+#include "linetexts.h"
+#include "serial.h"
+#include "windowharness.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QtTest>
+
+#include <algorithm>
+#include <random>
+
+using Kind = MainWindow::LogKind;
+using Lines = QList<LogLine>;
+
+namespace {
+
+enum Operation { Request, Off, Standby, Alarm, Temperature, Version };
+enum Typo { NoTypo, WrongNumber, Unreadable };
+
+struct OperationInfo
+{
+    const char *name;
+    const char *button;
+    const char *title;
+};
+
+const OperationInfo operations[] = {
+    {"request", "pushButton_request", "Чтение серийного номера"},
+    {"off", "pushButton", "Установка режима: Выкл"},
+    {"standby", "pushButton_2", "Установка режима: Дежурный (30%)"},
+    {"alarm", "pushButton_3", "Установка режима: Тревога (100%)"},
+    {"temperature", "pushButton_4", "Измерение температуры"},
+    {"version", "pushButton_version", "Чтение версии прошивки"},
+};
+
+const QString number = QStringLiteral("0123 4567 89AB CDEF");
+
+quint8 modeOf(Operation op)
+{
+    return op == Off ? Serial::LightOff : op == Standby ? Serial::LightStandby : Serial::LightAlarm;
+}
+
+QString modeName(quint8 mode)
+{
+    return mode == Serial::LightOff       ? QStringLiteral("Выкл")
+           : mode == Serial::LightStandby ? QStringLiteral("Дежурный (30%)")
+                                          : QStringLiteral("Тревога (100%)");
+}
+
+// Reads one operation's log lines back against what the window may write for it; says what went
+// wrong, or returns the outcome for the tally.
+class Judge
+{
+public:
+    Judge(Operation op, Typo typo, const Lines &lines)
+        : op(op)
+        , typo(typo)
+        , lines(lines)
+    {}
+
+    QString problem;
+    QString outcome;
+    bool resetSent = false;
+    bool resetDone = false;
+    bool succeeded = false;
+
+    void run()
+    {
+        if (!take(Kind::Title, QString::fromUtf8(operations[op].title)))
+            return fail(QStringLiteral("no title"));
+        if (op == Request)
+            request();
+        else
+            addressed();
+        if (problem.isEmpty() && at != lines.size())
+            fail(QStringLiteral("lines after the closing line"));
+    }
+
+private:
+    Operation op;
+    Typo typo;
+    const Lines &lines;
+    qsizetype at = 0;
+
+    void fail(const QString &why)
+    {
+        if (problem.isEmpty())
+            problem = QStringLiteral("%1 at line %2").arg(why).arg(at);
+    }
+
+    bool take(Kind kind, const QString &text)
+    {
+        if (at < lines.size() && lines.at(at).kind == kind && lines.at(at).text == text) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+
+    // A line "<prefix><reason>" of the given kind; gives the reason.
+    bool takeReason(Kind kind, const QString &prefix, QString &reason)
+    {
+        if (at >= lines.size() || lines.at(at).kind != kind ||
+            !lines.at(at).text.startsWith(prefix))
+            return false;
+        reason = lines.at(at).text.mid(prefix.size());
+        if (!LineTexts::isReason(reason)) {
+            fail(QStringLiteral("unknown reason"));
+            return false;
+        }
+        ++at;
+        return true;
+    }
+
+    void request()
+    {
+        QString reason;
+        if (take(Kind::Success, QStringLiteral("Серийный номер: ") + number)) {
+            outcome = QStringLiteral("success");
+            succeeded = true;
+        } else if (takeReason(Kind::Error, QStringLiteral("Не удалось прочитать серийный номер: "),
+                              reason)) {
+            if (!take(Kind::Info, QStringLiteral("Проверьте подключение: на линии RS-485 должен "
+                                                 "быть только один светильник.")))
+                return fail(QStringLiteral("no wiring hint"));
+            outcome = QStringLiteral("error: ") + reason;
+        } else {
+            fail(QStringLiteral("unexpected line"));
+        }
+    }
+
+    void addressed()
+    {
+        if (typo == Unreadable) {
+            if (!take(Kind::Error,
+                      QStringLiteral("Серийный номер не распознан — сначала нажмите «Запрос»")))
+                return fail(QStringLiteral("unreadable number not refused"));
+            outcome = QStringLiteral("error: number refused");
+            return;
+        }
+        QString reason;
+        if (take(Kind::Info, QStringLiteral("Связь со светильником установлена"))) {
+            body();
+            if (problem.isEmpty())
+                reset();
+            succeeded = succeeded && resetDone;
+        } else if (takeReason(Kind::Error,
+                              QStringLiteral("Не удалось установить связь со светильником: "),
+                              reason)) {
+            outcome = QStringLiteral("error: no contact: ") + reason;
+            // The luminaire may have taken the work address on an attempt whose answer was lost.
+            if (reason != LineTexts::writeFailed)
+                reset();
+        } else {
+            fail(QStringLiteral("unexpected line"));
+        }
+    }
+
+    void body()
+    {
+        QString reason;
+        switch (op) {
+        case Off:
+        case Standby:
+        case Alarm: {
+            const QString mode = modeName(modeOf(op));
+            if (at < lines.size() && lines.at(at).kind == Kind::Success) {
+                const QString text = lines.at(at).text;
+                bool known = text == QStringLiteral("Режим установлен: ") + mode +
+                                         QStringLiteral(" (светильник уже был в этом режиме)");
+                for (quint8 previous : {Serial::LightOff, Serial::LightStandby, Serial::LightAlarm})
+                    known = known ||
+                            (previous != modeOf(op) && text == QStringLiteral("Режим изменён: ") +
+                                                                   modeName(previous) +
+                                                                   QStringLiteral(" → ") + mode);
+                if (!known)
+                    return fail(QStringLiteral("unexpected success line"));
+                ++at;
+                succeed();
+            } else if (takeReason(Kind::Error, QStringLiteral("Режим не установлен: "), reason)) {
+                outcome = QStringLiteral("error: ") + reason;
+            } else {
+                fail(QStringLiteral("unexpected line"));
+            }
+            break;
+        }
+        case Temperature:
+            if (takeReason(Kind::Error, QStringLiteral("Не удалось запустить измерение: "),
+                           reason)) {
+                outcome = QStringLiteral("error: not started: ") + reason;
+            } else if (!take(Kind::Info,
+                             QStringLiteral("Измерение запущено, ожидание результата…"))) {
+                fail(QStringLiteral("unexpected line"));
+            } else if (take(Kind::Success, QStringLiteral("Температура: 25.0 °C"))) {
+                succeed();
+            } else if (takeReason(Kind::Error, QStringLiteral("Не удалось прочитать температуру: "),
+                                  reason)) {
+                outcome = QStringLiteral("error: not read: ") + reason;
+            } else {
+                fail(QStringLiteral("unexpected line"));
+            }
+            break;
+        case Version:
+            // A reply cut short on the line can still carry a valid checksum.
+            if (take(Kind::Success, QStringLiteral("Версия прошивки: 1.04"))) {
+                succeed();
+            } else if (take(Kind::Success, QStringLiteral("Версия прошивки: 1")) ||
+                       take(Kind::Success, QStringLiteral("Версия прошивки: 1.")) ||
+                       take(Kind::Success, QStringLiteral("Версия прошивки: 1.0"))) {
+                outcome = QStringLiteral("success: version cut short");
+            } else if (take(Kind::Warning, QStringLiteral("Прошивка светильника не поддерживает "
+                                                          "чтение версии (ранняя версия ПО)"))) {
+                outcome = QStringLiteral("warning: version not supported");
+            } else if (takeReason(Kind::Error, QStringLiteral("Не удалось прочитать версию: "),
+                                  reason)) {
+                outcome = QStringLiteral("error: ") + reason;
+            } else {
+                fail(QStringLiteral("unexpected line"));
+            }
+            break;
+        case Request:
+            break;
+        }
+    }
+
+    void succeed()
+    {
+        outcome = QStringLiteral("success");
+        succeeded = true;
+    }
+
+    void reset()
+    {
+        QString reason;
+        resetSent = true;
+        if (take(Kind::Info, QStringLiteral("Адрес светильника сброшен")))
+            resetDone = true;
+        else if (takeReason(Kind::Warning,
+                            QStringLiteral("Не удалось сбросить адрес светильника: "), reason))
+            outcome += QStringLiteral(" / reset failed: ") + reason;
+        else
+            fail(QStringLiteral("no reset line"));
+    }
+};
+
+quint32 environmentNumber(const char *name, quint32 fallback)
+{
+    bool ok = false;
+    const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+// Thousands of operations through the real window against a luminaire on a line that garbles,
+// delays and drops at random, with the odd typo from the operator. Replays from its seed.
+class tst_Soak : public QObject
+{
+    Q_OBJECT
+
+public:
+    tst_Soak();
+
+private slots:
+    void soak();
+};
+
+tst_Soak::tst_Soak()
+{
+    // Qt Test's watchdog would stop a long run after five minutes; two seconds an operation
+    // still catches a hang.
+    const int count = int(environmentNumber("SOAK_OPERATIONS", 150));
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qMax(300, 2 * count) * 1000));
+}
+
+void tst_Soak::soak()
+{
+    const quint32 seed = environmentNumber("SOAK_SEED", 1);
+    const int count = int(environmentNumber("SOAK_OPERATIONS", 150));
+    bool ok = false;
+    double rate = qEnvironmentVariable("SOAK_FAULT_RATE").toDouble(&ok);
+    if (!ok)
+        rate = 0.12;
+    qInfo("SOAK_SEED=%u SOAK_OPERATIONS=%d SOAK_FAULT_RATE=%g", seed, count, rate);
+
+    WindowHarness h;
+    // Up to 800 ms late: some replies land in a later window, or in the next exchange.
+    h.device.setRandomFaults(seed, rate, Fault::randomKinds(), 800);
+    std::mt19937 rng(seed);
+    QMap<QString, int> tally;
+    bool quietLine = true;
+    int requests = 0;
+    int faulted = 0;
+    QElapsedTimer total;
+    total.start();
+
+    for (int i = 0; i < count; ++i) {
+        const auto op = Operation(rng() % 6);
+        const quint32 typoRoll = rng() % 100;
+        const quint32 typoPlace = rng() % 16;
+        Typo typo = NoTypo;
+        if (op != Request) {
+            typo = typoRoll < 2 ? WrongNumber : typoRoll < 3 ? Unreadable : NoTypo;
+            QString text = number;
+            const qsizetype digit = typoPlace + typoPlace / 4;
+            if (typo == WrongNumber)
+                text[digit] = text.at(digit) == u'0' ? u'1' : u'0';
+            else if (typo == Unreadable)
+                text[digit] = u'G';
+            if (h.field() != text)
+                h.setField(text);
+        }
+
+        const quint8 addressBefore = h.device.address();
+        h.device.clearLog();
+        QElapsedTimer timer;
+        timer.start();
+        h.click(operations[op].button);
+        const qint64 elapsed = timer.elapsed();
+        const Lines lines = h.newLines();
+        const QList<Fault> faults = h.device.appliedFaults();
+        const int faultCount = int(std::count_if(faults.cbegin(), faults.cend(),
+                                                 [](auto &f) { return f.kind() != Fault::None; }));
+        const bool clean = faultCount == 0;
+        requests += int(faults.size());
+        faulted += faultCount;
+
+        Judge judge(op, typo, lines);
+        judge.run();
+        QString problem = judge.problem;
+        const quint8 address = h.device.address();
+        if (problem.isEmpty() && !h.controlsEnabled())
+            problem = QStringLiteral("controls left disabled");
+        if (problem.isEmpty() && (h.window.findChild<Serial *>()->isOpen() || !h.portIsFree()))
+            problem = QStringLiteral("port left open");
+        if (problem.isEmpty() && judge.resetDone && address != Serial::DefaultAddress)
+            problem = QStringLiteral("reset reported, luminaire at address %1").arg(address);
+        if (problem.isEmpty() && !judge.resetSent && address != addressBefore &&
+            addressBefore == Serial::DefaultAddress)
+            problem = QStringLiteral("work address left without a reset");
+        if (problem.isEmpty() && typo == NoTypo && clean && quietLine && !judge.succeeded)
+            problem = QStringLiteral("failed on a clean line");
+        if (problem.isEmpty() && typo == WrongNumber && quietLine &&
+            judge.outcome != QStringLiteral("error: no contact: ") + LineTexts::noAnswer +
+                                 QStringLiteral(" / reset failed: ") + LineTexts::noAnswer)
+            problem = QStringLiteral("a wrong number got an answer");
+        if (problem.isEmpty() && elapsed > 20000)
+            problem = QStringLiteral("took %1 ms").arg(elapsed);
+
+        if (!problem.isEmpty()) {
+            const QString what = QLatin1String(operations[op].name) +
+                                 (typo == NoTypo ? QString() : QStringLiteral(", typo"));
+            QString report =
+                QStringLiteral("SOAK_SEED=%1 SOAK_OPERATIONS=%2 SOAK_FAULT_RATE=%3: operation %4 "
+                               "(%5, address %6 -> %7): %8\n")
+                    .arg(QString::number(seed), QString::number(count), QString::number(rate),
+                         QString::number(i), what, QString::number(addressBefore),
+                         QString::number(address), problem);
+            for (const LogLine &l : lines)
+                report += QStringLiteral("  log %1: %2\n").arg(int(l.kind)).arg(l.text);
+            for (const Fault &f : faults)
+                report += QStringLiteral("  fault: %1\n").arg(f.description());
+            QFAIL(qUtf8Printable(report));
+        }
+
+        const QString name = QLatin1String(operations[op].name);
+        ++tally[(typo == NoTypo ? name : QStringLiteral("typo")) + QStringLiteral(": ") +
+                judge.outcome];
+        const Kind worst = std::max_element(lines.cbegin(), lines.cend(), [](auto &a, auto &b) {
+                               return a.kind < b.kind;
+                           })->kind;
+        ++tally[QStringLiteral("= %1").arg(worst == Kind::Error     ? "error"
+                                           : worst == Kind::Warning ? "warning"
+                                                                    : "success")];
+        if (judge.resetSent)
+            ++tally[judge.resetDone ? QStringLiteral("~ reset done")
+                                    : QStringLiteral("~ reset failed")];
+        quietLine = clean && judge.succeeded && typo == NoTypo;
+        if ((i + 1) % 250 == 0)
+            qInfo("%d operations, %lld s", i + 1, total.elapsed() / 1000);
+    }
+
+    qInfo("%d operations in %lld s; %d of %d requests met a fault", count, total.elapsed() / 1000,
+          faulted, requests);
+    for (auto it = tally.cbegin(); it != tally.cend(); ++it)
+        qInfo("%6d  %s", it.value(), qUtf8Printable(it.key()));
+}
+
+QTEST_MAIN(tst_Soak)
+#include "tst_soak.moc"
