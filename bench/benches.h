@@ -1,0 +1,13 @@
+#ifndef BENCHES_H
+#define BENCHES_H
+
+class Table;
+
+void benchExchange(Table &table);
+void benchOperations(Table &table);
+void benchWaiting(Table &table);
+void benchStartup(Table &table);
+void benchProbing(Table &table);
+void benchLog(Table &table);
+
+#endif // BENCHES_H

@@ -1,0 +1,52 @@
+#include "shownprobe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+ShownProbe::ShownProbe(QObject *window)
+    : QObject(window)
+{
+    window->installEventFilter(this);
+}
+
+void ShownProbe::stamp()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("%lld\n", now.tv_sec * 1'000'000'000LL + now.tv_nsec);
+    std::fflush(stdout);
+}
+
+// From the process's own memory map: ru_maxrss would also count the parent's resident memory at
+// the moment it spawned this process.
+void ShownProbe::peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("VmHWM:"))
+                std::printf("%s\n", line.mid(6).trimmed().split(' ').value(0).constData());
+        }
+    }
+    std::fflush(stdout);
+}
+
+bool ShownProbe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // Runs once this paint has been flushed to the window.
+        QTimer::singleShot(0, this, [] {
+            stamp();
+            peakMemory();
+            QCoreApplication::quit();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
