@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the .deb from a configured build tree and checks what a technician's machine gets.
+set -euo pipefail
+build=$1
+source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+desktop-file-validate "$source_dir/packaging/talvera-reader.desktop"
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
+deb=$(ls "$work"/out/talvera-reader_*.deb)
+echo "package: $(basename "$deb")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "depends: $depends"
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libc6 libstdc++6; do
+    grep -q "\b$lib\b" <<<"$depends" || { echo "missing dependency: $lib"; exit 1; }
+done
+
+dpkg-deb -x "$deb" "$work/root"
+contents=$(cd "$work/root" && find . -type f | sort)
+echo "$contents"
+expected=$'./usr/bin/talvera-reader\n./usr/share/applications/talvera-reader.desktop'
+[ "$contents" = "$expected" ] || { echo "unexpected package contents"; exit 1; }
+desktop-file-validate "$work/root/usr/share/applications/talvera-reader.desktop"
+
+# The installed program must start and stay up: timeout's 124 means it was still running.
+status=0
+QT_QPA_PLATFORM=offscreen timeout 3 "$work/root/usr/bin/talvera-reader" || status=$?
+[ "$status" -eq 124 ] || { echo "installed program exited with $status"; exit 1; }
+echo "package ok"
