@@ -119,15 +119,8 @@ int main(int argc, char *argv[])
         QStringLiteral("png"), QStringLiteral("demo-session.png"));
     parser.addOptions({scriptedOption, screenshotOption});
     SimOptions::addTo(parser);
-    if (!parser.parse(QApplication::arguments()))
-        return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(0);
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument \"%1\"")
-                        .arg(parser.positionalArguments().constFirst()));
     SimOptions options;
-    if (!options.read(parser))
+    if (!options.parse(parser, QApplication::arguments()))
         return fail(options.errorString());
 
     SimDevice device;

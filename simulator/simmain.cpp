@@ -60,15 +60,8 @@ int main(int argc, char *argv[])
         QStringLiteral("path"));
     parser.addOption(deviceOption);
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(0);
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument \"%1\"")
-                        .arg(parser.positionalArguments().constFirst()));
     SimOptions options;
-    if (!options.read(parser))
+    if (!options.parse(parser, QCoreApplication::arguments()))
         return fail(options.errorString());
 
     // Blocked before the luminaire's thread starts, so that only sigwait() below sees them.

@@ -107,6 +107,19 @@ bool SimOptions::fail(const QString &error)
     return false;
 }
 
+// Parses the whole command line, showing help and exiting when asked for it.
+bool SimOptions::parse(QCommandLineParser &parser, const QStringList &arguments)
+{
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"")
+                        .arg(parser.positionalArguments().constFirst()));
+    return read(parser);
+}
+
 bool SimOptions::read(const QCommandLineParser &parser)
 {
     const auto value = [&parser](const char *name) { return parser.value(QLatin1String(name)); };

@@ -31,6 +31,7 @@ public:
     quint32 seed = 0;
 
     static void addTo(QCommandLineParser &parser);
+    bool parse(QCommandLineParser &parser, const QStringList &arguments);
     bool read(const QCommandLineParser &parser);
     QString errorString() const { return m_error; }
 

@@ -1,3 +1,4 @@
+#include "linetexts.h"
 #include "serial.h"
 
 #include <QtTest>
@@ -180,24 +181,9 @@ void tst_Frame::texts_data()
     QTest::newRow("status 16") << Serial::deviceErrorText(16) << "неизвестная ошибка (код 16)";
     QTest::newRow("status 255") << Serial::deviceErrorText(255) << "неизвестная ошибка (код 255)";
 
-    const char *statuses[] = {"неверная длина",
-                              "команда зарезервирована",
-                              "команда не поддерживается",
-                              "устройство не обнаружено",
-                              "отсутствует регистр с указанным адресом",
-                              "недопустимое значение в запросе",
-                              "запрос принят, требуется время на обработку",
-                              "устройство занято",
-                              "ошибка чтения/записи",
-                              "ошибка синтаксиса",
-                              "несовпадение адреса регистра",
-                              "несовпадение данных",
-                              "запрос превышает размер буфера",
-                              "ответ превышает размер буфера",
-                              "ошибка назначения адресов"};
     for (int s = 1; s <= 15; ++s)
         QTest::addRow("status %d", s)
-            << Serial::deviceErrorText(uchar(s)) << QString::fromUtf8(statuses[s - 1]);
+            << Serial::deviceErrorText(uchar(s)) << LineTexts::statusText(s);
 
     QTest::newRow("light 0") << Serial::lightStateText(0) << "Выкл";
     QTest::newRow("light 30") << Serial::lightStateText(30) << "Дежурный (30%)";

@@ -1,5 +1,6 @@
 #include "cputime.h"
 #include "linetexts.h"
+#include "loglines.h"
 #include "serial.h"
 #include "windowharness.h"
 
@@ -11,32 +12,6 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(QList<Fault>)
-Q_DECLARE_METATYPE(QList<LogLine>)
-
-using Kind = MainWindow::LogKind;
-using Lines = QList<LogLine>;
-
-static LogLine line(Kind kind, const QString &text)
-{
-    return {kind, text, {}};
-}
-
-static const LogLine contact =
-    line(Kind::Info, QStringLiteral("Связь со светильником установлена"));
-static const LogLine reset = line(Kind::Info, QStringLiteral("Адрес светильника сброшен"));
-static const LogLine alarmTitle =
-    line(Kind::Title, QStringLiteral("Установка режима: Тревога (100%)"));
-static const LogLine alarmSet =
-    line(Kind::Success, QStringLiteral("Режим изменён: Выкл → Тревога (100%)"));
-static const LogLine temperatureTitle = line(Kind::Title, QStringLiteral("Измерение температуры"));
-static const LogLine measuring =
-    line(Kind::Info, QStringLiteral("Измерение запущено, ожидание результата…"));
-static const LogLine versionTitle = line(Kind::Title, QStringLiteral("Чтение версии прошивки"));
-static const LogLine requestTitle = line(Kind::Title, QStringLiteral("Чтение серийного номера"));
-static const LogLine wiringHint = line(
-    Kind::Info,
-    QStringLiteral("Проверьте подключение: на линии RS-485 должен быть только один светильник."));
-
 static bool windowPortOpen(const WindowHarness &h)
 {
     return h.window.findChild<Serial *>()->isOpen();

@@ -1,3 +1,4 @@
+#include "loglines.h"
 #include "serial.h"
 #include "windowharness.h"
 
@@ -5,19 +6,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QList<Fault>)
-Q_DECLARE_METATYPE(QList<LogLine>)
-
-using Kind = MainWindow::LogKind;
-using Lines = QList<LogLine>;
-
-static LogLine line(Kind kind, const char *text)
-{
-    return {kind, QString::fromUtf8(text), {}};
-}
-
-static const LogLine contact = line(Kind::Info, "Связь со светильником установлена");
-static const LogLine reset = line(Kind::Info, "Адрес светильника сброшен");
-static const LogLine measuring = line(Kind::Info, "Измерение запущено, ожидание результата…");
 
 // The five addressed operations on the real window against the simulated luminaire: each gives
 // the luminaire the work address by its serial number, acts, and puts it back at address 0.
@@ -132,10 +120,6 @@ void tst_Operations::failures_data()
 
     const Fault ok;
     const Fault silence = Fault::silence();
-    const LogLine alarmTitle = line(Kind::Title, "Установка режима: Тревога (100%)");
-    const LogLine alarmSet = line(Kind::Success, "Режим изменён: Выкл → Тревога (100%)");
-    const LogLine temperatureTitle = line(Kind::Title, "Измерение температуры");
-    const LogLine versionTitle = line(Kind::Title, "Чтение версии прошивки");
 
     QTest::newRow("luminaire refuses the work address")
         << QByteArray("pushButton_3") << QList<Fault>{Fault::status(15)}

@@ -1,16 +1,8 @@
+#include "loglines.h"
 #include "serial.h"
 #include "windowharness.h"
 
 #include <QtTest>
-
-using Kind = MainWindow::LogKind;
-using Lines = QList<LogLine>;
-
-static const LogLine title{MainWindow::Title, QStringLiteral("Чтение серийного номера"), {}};
-static const LogLine wiringHint{
-    MainWindow::Info,
-    QStringLiteral("Проверьте подключение: на линии RS-485 должен быть только один светильник."),
-    {}};
 
 // The "Запрос" button on the real window against the simulated luminaire.
 class tst_Request : public QObject
@@ -42,9 +34,9 @@ void tst_Request::readsSerialNumber()
 
     QCOMPARE(h.field(), QStringLiteral("0123 4567 89AB CDEF"));
     QVERIFY(h.fieldEditable());
-    QCOMPARE(
-        h.newLines(),
-        (Lines{title, {Kind::Success, QStringLiteral("Серийный номер: 0123 4567 89AB CDEF"), {}}}));
+    QCOMPARE(h.newLines(),
+             (Lines{requestTitle,
+                    {Kind::Success, QStringLiteral("Серийный номер: 0123 4567 89AB CDEF"), {}}}));
     QCOMPARE(h.enabledAtNewLines(), (QList<bool>{false, false}));
     QCOMPARE(h.device.receivedFrames().size(), 1);
     checkAfterOperation(h);
@@ -59,7 +51,8 @@ void tst_Request::noPortSelected()
     h.click("pushButton_request");
 
     QCOMPARE(h.field(), QString());
-    QCOMPARE(h.newLines(), (Lines{title, {Kind::Error, QStringLiteral("COM-порт не выбран"), {}}}));
+    QCOMPARE(h.newLines(),
+             (Lines{requestTitle, {Kind::Error, QStringLiteral("COM-порт не выбран"), {}}}));
     QVERIFY(h.controlsEnabled());
 }
 
@@ -85,7 +78,7 @@ void tst_Request::portCannotBeOpened()
 
     QCOMPARE(
         h.newLines(),
-        (Lines{title,
+        (Lines{requestTitle,
                {Kind::Error,
                 QStringLiteral("Не удалось открыть порт %1 (отключён или занят другой программой)")
                     .arg(name),
@@ -104,7 +97,7 @@ void tst_Request::checksumErrorsGiveNoAnswer()
     QCOMPARE(h.field(), QStringLiteral("нет ответа"));
     QVERIFY(!h.fieldEditable());
     QCOMPARE(h.newLines(),
-             (Lines{title,
+             (Lines{requestTitle,
                     {Kind::Error,
                      QStringLiteral("Не удалось прочитать серийный номер: ошибка контрольной суммы "
                                     "(помехи на линии)"),
@@ -126,7 +119,7 @@ void tst_Request::failureAfterSuccessKeepsFieldEditable()
     QCOMPARE(h.field(), QStringLiteral("нет ответа"));
     QVERIFY(h.fieldEditable());
     QCOMPARE(h.newLines(),
-             (Lines{title,
+             (Lines{requestTitle,
                     {Kind::Error,
                      QStringLiteral("Не удалось прочитать серийный номер: устройство не отвечает"),
                      {}},
