@@ -31,18 +31,7 @@ private slots:
     void unplugged_data();
     void unplugged();
     void portHeldByAnotherProgram();
-
-private:
-    static void readSerialNumber(WindowHarness &h);
 };
-
-void tst_LineFaults::readSerialNumber(WindowHarness &h)
-{
-    h.click("pushButton_request");
-    QCOMPARE(h.field(), QStringLiteral("0123 4567 89AB CDEF"));
-    h.newLines();
-    h.device.clearLog();
-}
 
 void tst_LineFaults::deviceStatus_data()
 {
@@ -59,7 +48,7 @@ void tst_LineFaults::deviceStatus()
     QFETCH(int, status);
     QFETCH(QString, text);
     WindowHarness h;
-    readSerialNumber(h);
+    QVERIFY(h.readSerialNumber());
     h.device.enqueue({Fault(), Fault::status(quint8(status))});
 
     h.click("pushButton_3");
@@ -164,7 +153,7 @@ void tst_LineFaults::garbledReplies()
     QFETCH(quint8, mode);
 
     WindowHarness h;
-    readSerialNumber(h);
+    QVERIFY(h.readSerialNumber());
     h.device.enqueue(faults);
 
     h.click(button.constData());
@@ -238,7 +227,7 @@ void tst_LineFaults::unplugged()
     QFETCH(Lines, lines);
 
     WindowHarness h;
-    readSerialNumber(h);
+    QVERIFY(h.readSerialNumber());
     if (faults.isEmpty())
         h.device.hangUp();
     h.device.enqueue(faults);
@@ -263,7 +252,7 @@ void tst_LineFaults::unplugged()
 void tst_LineFaults::portHeldByAnotherProgram()
 {
     WindowHarness h;
-    readSerialNumber(h);
+    QVERIFY(h.readSerialNumber());
     const QString name = h.device.portName();
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -19,25 +19,14 @@ private slots:
     void unreadableSerialNumber();
     void failures_data();
     void failures();
-
-private:
-    static void readSerialNumber(WindowHarness &h);
 };
-
-void tst_Operations::readSerialNumber(WindowHarness &h)
-{
-    h.click("pushButton_request");
-    QCOMPARE(h.field(), QStringLiteral("0123 4567 89AB CDEF"));
-    h.newLines();
-    h.device.clearLog();
-}
 
 void tst_Operations::session()
 {
     WindowHarness h;
     h.device.setLightMode(Serial::LightStandby);
     h.device.setTemperature(-8);
-    readSerialNumber(h);
+    QVERIFY(h.readSerialNumber());
 
     struct Step
     {
@@ -196,7 +185,7 @@ void tst_Operations::failures()
     QFETCH(int, address);
 
     WindowHarness h;
-    readSerialNumber(h);
+    QVERIFY(h.readSerialNumber());
     h.device.enqueue(faults);
 
     h.click(button.constData());

@@ -31,6 +31,16 @@ void WindowHarness::click(const char *buttonName)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+bool WindowHarness::readSerialNumber()
+{
+    click("pushButton_request");
+    if (field() != MainWindow::serialNumberText(device.serialNumber()))
+        return false;
+    newLines();
+    device.clearLog();
+    return true;
+}
+
 QString WindowHarness::field() const
 {
     return window.findChild<QLineEdit *>(QStringLiteral("lineEdit_response"))->text();

@@ -19,6 +19,8 @@ public:
     MainWindow window;
 
     void click(const char *buttonName);
+    // Reads the luminaire's serial number into the field and forgets the traffic and log so far.
+    bool readSerialNumber();
     QString field() const;
     void setField(const QString &text);
     bool fieldEditable() const;
