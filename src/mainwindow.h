@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "operations.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -16,7 +18,13 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    enum LogKind { Title, Info, Success, Warning, Error };
+    enum LogKind {
+        Title = Operations::Title,
+        Info = Operations::Info,
+        Success = Operations::Success,
+        Warning = Operations::Warning,
+        Error = Operations::Error
+    };
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -24,10 +32,22 @@ public:
     void setControlsEnabled(bool enabled);
     void addToLog(const QString &text, MainWindow::LogKind kind);
 
-    static QString serialNumberText(const QByteArray &serial);
-    static bool serialNumberFromText(const QString &text, QByteArray &serial);
-    static QString temperatureText(const QByteArray &payload);
-    static QString firmwareVersionText(const QByteArray &payload);
+    static QString serialNumberText(const QByteArray &serial)
+    {
+        return Operations::serialNumberText(serial);
+    }
+    static bool serialNumberFromText(const QString &text, QByteArray &serial)
+    {
+        return Operations::serialNumberFromText(text, serial);
+    }
+    static QString temperatureText(const QByteArray &payload)
+    {
+        return Operations::temperatureText(payload);
+    }
+    static QString firmwareVersionText(const QByteArray &payload)
+    {
+        return Operations::firmwareVersionText(payload);
+    }
 
 private slots:
     void on_pushButton_request_clicked();
@@ -42,10 +62,10 @@ private:
     bool parseSerialNumber(QByteArray &serial);
     void runOnDevice(const QString &title, const std::function<void(uchar)> &operation);
     void applyLightState(uchar mode);
-    void resetAddress(const QByteArray &serial);
 
     Ui_MainWindow *ui = nullptr;
     Serial *serial = nullptr;
+    Operations *operations = nullptr;
 };
 
 #endif // MAINWINDOW_H

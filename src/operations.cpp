@@ -1,0 +1,290 @@
+#include "operations.h"
+#include "serial.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Marks an operation under way for as long as it lives.
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy)
+        : m_busy(busy)
+    {
+        m_busy = true;
+    }
+    ~BusyScope() { m_busy = false; }
+
+private:
+    bool &m_busy;
+};
+
+} // namespace
+
+Operations::Operations(Serial *serial, QObject *parent)
+    : QObject(parent)
+    , m_serial(serial)
+{}
+
+bool Operations::stopRequested() const
+{
+    return m_stopFlag && m_stopFlag->load();
+}
+
+void Operations::log(LogKind kind, const QString &text)
+{
+    emit logged(kind, text);
+}
+
+void Operations::pause(int ms)
+{
+    if (!m_stopFlag) {
+        QThread::msleep(ms);
+        return;
+    }
+    constexpr int SliceMs = 10;
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 left = ms; left > 0 && !stopRequested(); left = ms - timer.elapsed())
+        QThread::msleep(std::min<qint64>(left, SliceMs));
+}
+
+bool Operations::openPort(const QString &name, int baudRate)
+{
+    if (name.isEmpty()) {
+        log(Error, QStringLiteral("COM-порт не выбран"));
+        return false;
+    }
+    if (!m_serial->openComPort(name, baudRate)) {
+        log(Error,
+            QStringLiteral("Не удалось открыть порт %1 (отключён или занят другой программой)")
+                .arg(name));
+        return false;
+    }
+    return true;
+}
+
+QByteArray Operations::readSerialNumber()
+{
+    BusyScope busy(m_busy);
+    const Serial::Result r = m_serial->readSerialNumber();
+    if (r.code != Serial::Ok) {
+        emit serialNumberRead({});
+        log(Error, QStringLiteral("Не удалось прочитать серийный номер: ") + Serial::describe(r));
+        log(Info, QStringLiteral("Проверьте подключение: на линии RS-485 должен быть только один "
+                                 "светильник."));
+        return {};
+    }
+    emit serialNumberRead(r.payload);
+    log(Success, QStringLiteral("Серийный номер: ") + serialNumberText(r.payload));
+    return r.payload;
+}
+
+void Operations::runAtWorkAddress(const QByteArray &serialNumber,
+                                  const std::function<void(uchar)> &operation)
+{
+    BusyScope busy(m_busy);
+    const Serial::Result r = m_serial->setAddress(serialNumber, Serial::WorkAddress);
+    if (r.code == Serial::Ok) {
+        log(Info, QStringLiteral("Связь со светильником установлена"));
+        pause(AddressPauseMs);
+        if (stopRequested())
+            log(Error, QStringLiteral("Операция прервана"));
+        else
+            operation(Serial::WorkAddress);
+        // Kept even when stopping: the luminaire gets its usual rest before the reset.
+        QThread::msleep(AddressPauseMs);
+        resetAddress(serialNumber);
+    } else {
+        log(Error,
+            QStringLiteral("Не удалось установить связь со светильником: ") + Serial::describe(r));
+        // The request went out and no valid answer came back: the luminaire may have taken the
+        // work address all the same, and would then no longer answer at address 0. An error
+        // status does not rule that out either: it may answer a repeat of a request the luminaire
+        // had already carried out.
+        if (r.code != Serial::WriteFailed)
+            resetAddress(serialNumber);
+    }
+}
+
+void Operations::resetAddress(const QByteArray &serialNumber)
+{
+    const Serial::Result r = m_serial->setAddress(serialNumber, Serial::DefaultAddress);
+    if (r.code == Serial::Ok)
+        log(Info, QStringLiteral("Адрес светильника сброшен"));
+    else
+        log(Warning,
+            QStringLiteral("Не удалось сбросить адрес светильника: ") + Serial::describe(r));
+}
+
+void Operations::setLightState(uchar address, uchar mode)
+{
+    const Serial::Result r = m_serial->setLightState(address, mode);
+    if (r.code != Serial::Ok) {
+        log(Error, QStringLiteral("Режим не установлен: ") + Serial::describe(r));
+        return;
+    }
+    const uchar previous = uchar(r.payload.at(0));
+    emit lightStateSet(previous, mode);
+    if (previous == mode)
+        log(Success, QStringLiteral("Режим установлен: ") + Serial::lightStateText(mode) +
+                         QStringLiteral(" (светильник уже был в этом режиме)"));
+    else
+        log(Success, QStringLiteral("Режим изменён: ") + Serial::lightStateText(previous) +
+                         QStringLiteral(" → ") + Serial::lightStateText(mode));
+}
+
+void Operations::measureTemperature(uchar address)
+{
+    Serial::Result r = m_serial->startTempMeasurement(address);
+    if (r.code != Serial::Ok) {
+        log(Error, QStringLiteral("Не удалось запустить измерение: ") + Serial::describe(r));
+        return;
+    }
+    log(Info, QStringLiteral("Измерение запущено, ожидание результата…"));
+    pause(MeasurementMs);
+    if (stopRequested()) {
+        log(Error, QStringLiteral("Операция прервана"));
+        return;
+    }
+    r = m_serial->readTemperature(address);
+    if (r.code != Serial::Ok) {
+        log(Error, QStringLiteral("Не удалось прочитать температуру: ") + Serial::describe(r));
+        return;
+    }
+    emit temperatureMeasured(temperatureCelsius(r.payload));
+    log(Success, QStringLiteral("Температура: %1 °C").arg(temperatureText(r.payload)));
+}
+
+void Operations::readFirmwareVersion(uchar address)
+{
+    constexpr quint8 NotSupported = 3;
+    const Serial::Result r = m_serial->readFirmwareVersion(address);
+    if (r.code == Serial::DeviceError && r.deviceError == NotSupported) {
+        log(Warning, QStringLiteral(
+                         "Прошивка светильника не поддерживает чтение версии (ранняя версия ПО)"));
+    } else if (r.code != Serial::Ok) {
+        log(Error, QStringLiteral("Не удалось прочитать версию: ") + Serial::describe(r));
+    } else {
+        const QString version = firmwareVersionText(r.payload);
+        emit firmwareVersionRead(version);
+        log(Success, QStringLiteral("Версия прошивки: ") + version);
+    }
+}
+
+QString Operations::serialNumberTitle()
+{
+    return QStringLiteral("Чтение серийного номера");
+}
+
+QString Operations::lightStateTitle(uchar mode)
+{
+    return QStringLiteral("Установка режима: ") + Serial::lightStateText(mode);
+}
+
+QString Operations::temperatureTitle()
+{
+    return QStringLiteral("Измерение температуры");
+}
+
+QString Operations::firmwareVersionTitle()
+{
+    return QStringLiteral("Чтение версии прошивки");
+}
+
+QString Operations::serialNumberText(const QByteArray &serial)
+{
+    const QString hex = QString::fromLatin1(serial.toHex().toUpper());
+    QStringList groups;
+    for (qsizetype i = 0; i < hex.size(); i += 4)
+        groups.append(hex.mid(i, 4));
+    return groups.join(QLatin1Char(' '));
+}
+
+bool Operations::serialNumberFromText(const QString &text, QByteArray &serial)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{16}")));
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    if (!pattern.match(digits).hasMatch())
+        return false;
+    serial = QByteArray::fromHex(digits.toLatin1());
+    return true;
+}
+
+static int temperatureSixteenths(const QByteArray &payload)
+{
+    return qint16(quint8(payload.at(0)) | quint8(payload.at(1)) << 8);
+}
+
+double Operations::temperatureCelsius(const QByteArray &payload)
+{
+    return temperatureSixteenths(payload) / 16.0;
+}
+
+QString Operations::temperatureText(const QByteArray &payload)
+{
+    const int sixteenths = temperatureSixteenths(payload);
+    // Rounded in whole tenths so that halves go away from zero and no "-0.0" can appear.
+    const int magnitude = (std::abs(sixteenths) * 10 + 8) / 16;
+    const int tenths = sixteenths < 0 ? -magnitude : magnitude;
+    return QString::number(tenths / 10.0, 'f', 1);
+}
+
+QString Operations::firmwareVersionText(const QByteArray &payload)
+{
+    QByteArray bytes = payload;
+    while (!bytes.isEmpty() && bytes.back() == '\0')
+        bytes.chop(1);
+    if (bytes.isEmpty())
+        return QStringLiteral("нет данных");
+
+    const bool printable = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        return quint8(c) >= 0x20 && quint8(c) <= 0x7E;
+    });
+    if (printable)
+        return QString::fromLatin1(bytes).trimmed();
+
+    QStringList numbers;
+    for (char c : std::as_const(bytes))
+        numbers.append(QString::number(quint8(c)));
+    return numbers.join(QLatin1Char('.'));
+}
+
+QString Operations::titleTime(const QTime &time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString Operations::mark(LogKind kind)
+{
+    switch (kind) {
+    case Title:
+        break;
+    case Info:
+        return QStringLiteral("·");
+    case Success:
+        return QStringLiteral("✓");
+    case Warning:
+        return QStringLiteral("!");
+    case Error:
+        return QStringLiteral("✗");
+    }
+    return {};
+}
+
+QString Operations::plainLine(LogKind kind, const QString &text, const QTime &time)
+{
+    if (kind == Title)
+        return titleTime(time) + QStringLiteral("  ") + text;
+    return QStringLiteral("    ") + mark(kind) + QLatin1Char(' ') + text;
+}
