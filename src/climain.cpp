@@ -1,0 +1,135 @@
+#include "clisession.h"
+#include "operations.h"
+#include "serial.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void requestStop(int)
+{
+    stopRequested = true;
+}
+
+const char examples[] = R"(
+Commands, run in the order given on one luminaire:
+  serial        read the serial number (only one luminaire may be on the line)
+  off           switch the light off
+  standby       standby light, 30%
+  alarm         alarm light, 100%
+  temperature   measure the temperature
+  version       read the firmware version
+All but serial name the luminaire by its serial number: give --serial, or put serial before them.
+Each gives the luminaire bus address 1 while it works and puts it back at address 0.
+
+Exit codes: 0 every command succeeded (warnings allowed), 1 a command failed, 2 usage error
+(nothing sent), 3 the port cannot be opened, 130 stopped by Ctrl+C or SIGTERM (the luminaire is
+put back at address 0 first).
+
+Examples:
+  talvera-cli --list-ports
+  talvera-cli --port ttyUSB0 serial
+  talvera-cli --port /dev/ttyUSB0 --json serial alarm temperature version off
+  talvera-cli --port COM5 --serial "0123 4567 89AB CDEF" standby
+)";
+
+int usageError(const QString &message)
+{
+    std::fprintf(stderr, "talvera-cli: %s\n", qUtf8Printable(message));
+    return CliSession::UsageError;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("talvera-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALVERA_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads a luminaire's serial number, switches its light mode, measures its "
+                       "temperature and reads its firmware version over RS-485."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Serial port: a listed name (ttyUSB0, COM5) or a "
+                                                 "device path (/dev/ttyUSB0)."),
+                                  QStringLiteral("PORT"));
+    const QCommandLineOption serial(
+        QStringLiteral("serial"),
+        QStringLiteral("The luminaire's serial number: 16 hex digits, spaces allowed."),
+        QStringLiteral("HEX"));
+    const QCommandLineOption listPorts(QStringLiteral("list-ports"),
+                                       QStringLiteral("List the ports that can be opened now."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print one JSON object per command, one a line."));
+    const QCommandLineOption keepGoing(
+        QStringLiteral("keep-going"),
+        QStringLiteral("Run the remaining commands after one fails."));
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Print the bytes on the line to stderr."));
+    parser.addOptions({port, serial, listPorts, json, keepGoing, trace});
+    parser.addPositionalArgument(QStringLiteral("commands"),
+                                 CliSession::commandNames().join(QStringLiteral(", ")) + '.',
+                                 QStringLiteral("COMMAND..."));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::printf("%s%s", qUtf8Printable(parser.helpText()), examples);
+        return CliSession::Succeeded;
+    }
+    if (parser.isSet(version)) {
+        std::printf("talvera-cli %s\n", TALVERA_VERSION);
+        return CliSession::Succeeded;
+    }
+
+    if (parser.isSet(listPorts)) {
+        if (parser.isSet(port) || !parser.positionalArguments().isEmpty())
+            return usageError(QStringLiteral("--list-ports takes no port and no commands"));
+        for (const QString &name : Serial::findComPorts())
+            std::printf("%s\n", qUtf8Printable(name));
+        return CliSession::Succeeded;
+    }
+
+    CliSession session;
+    session.port = parser.value(port);
+    session.json = parser.isSet(json);
+    session.keepGoing = parser.isSet(keepGoing);
+    if (parser.isSet(serial)) {
+        QByteArray serialNumber;
+        if (!Operations::serialNumberFromText(parser.value(serial), serialNumber))
+            return usageError(QStringLiteral("--serial \"%1\" is not a serial number (16 hex "
+                                             "digits, spaces allowed)")
+                                  .arg(parser.value(serial)));
+        session.serialNumber = serialNumber;
+    }
+    for (const QString &name : parser.positionalArguments()) {
+        const std::optional<CliSession::Command> command = CliSession::commandNamed(name);
+        if (!command)
+            return usageError(QStringLiteral("unknown command \"%1\" (%2)")
+                                  .arg(name, CliSession::commandNames().join(QLatin1Char(' '))));
+        session.commands.append(*command);
+    }
+    const QString problem = session.usageProblem();
+    if (!problem.isEmpty())
+        return usageError(problem);
+
+    if (parser.isSet(trace))
+        QLoggingCategory::setFilterRules(QStringLiteral("talvera.line.debug=true"));
+
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    return session.run(stopRequested);
+}
