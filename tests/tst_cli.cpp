@@ -1,0 +1,484 @@
+#include "serial.h"
+#include "simdevice.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+
+Q_DECLARE_METATYPE(QList<Fault>)
+
+namespace {
+
+const QString serialText = QStringLiteral("0123 4567 89AB CDEF");
+
+const QString contact = QStringLiteral("    · Связь со светильником установлена");
+const QString reset = QStringLiteral("    · Адрес светильника сброшен");
+const QString measuring = QStringLiteral("    · Измерение запущено, ожидание результата…");
+const QString alarmTitle = QStringLiteral("Установка режима: Тревога (100%)");
+
+// talvera-cli as a bench script starts it: no display, no platform plugin chosen.
+class Cli
+{
+public:
+    explicit Cli(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(TALVERA_CLI), arguments);
+    }
+    ~Cli()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QProcess &process() { return m_process; }
+
+    bool waitForLine(const QString &text, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!collect().contains(text)) {
+            if (timer.hasExpired(timeoutMs) || m_process.state() == QProcess::NotRunning)
+                return collect().contains(text);
+            m_process.waitForReadyRead(50);
+        }
+        return true;
+    }
+
+    // Waits for the end and returns the exit code, or -1 for a crash or a hang.
+    int finish()
+    {
+        if (!m_process.waitForFinished(30000) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        collect();
+        m_error = QString::fromUtf8(m_process.readAllStandardError());
+        return m_process.exitCode();
+    }
+
+    QString output() { return collect(); }
+    QString errorOutput() const { return m_error; }
+
+    // The printed lines with the title times taken off, after checking their form.
+    QStringList lines()
+    {
+        static const QRegularExpression titleTime(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  "));
+        QStringList lines = collect().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &line : lines) {
+            if (!line.startsWith(QLatin1String("    ")) && titleTime.match(line).hasMatch())
+                line.remove(0, 10);
+        }
+        return lines;
+    }
+
+private:
+    QString collect()
+    {
+        m_output += m_process.readAllStandardOutput();
+        return QString::fromUtf8(m_output);
+    }
+
+    QProcess m_process;
+    QByteArray m_output;
+    QString m_error;
+};
+
+QStringList withPort(const SimDevice &device, const QStringList &arguments)
+{
+    return QStringList{QStringLiteral("--port"), device.portName()} + arguments;
+}
+
+} // namespace
+
+// The shell tool run as a process against the simulated luminaire on a pseudo-terminal.
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commands_data();
+    void commands();
+    void chainedSession();
+    void json();
+    void usageErrors_data();
+    void usageErrors();
+    void unopenablePort_data();
+    void unopenablePort();
+    void failureStops_data();
+    void failureStops();
+    void stopSignalPutsLuminaireBack_data();
+    void stopSignalPutsLuminaireBack();
+    void information_data();
+    void information();
+};
+
+void tst_Cli::commands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("address");
+
+    const QStringList named{"--serial", serialText};
+    const Fault ok;
+    QTest::newRow("serial") << QStringList{"serial"} << QList<Fault>{}
+                            << QStringList{"Чтение серийного номера",
+                                           "    ✓ Серийный номер: 0123 4567 89AB CDEF"}
+                            << 0 << 0;
+    QTest::newRow("off, already off")
+        << named + QStringList{"off"} << QList<Fault>{}
+        << QStringList{"Установка режима: Выкл", contact,
+                       "    ✓ Режим установлен: Выкл (светильник уже был в этом режиме)", reset}
+        << 0 << 0;
+    QTest::newRow("standby") << named + QStringList{"standby"} << QList<Fault>{}
+                             << QStringList{"Установка режима: Дежурный (30%)", contact,
+                                            "    ✓ Режим изменён: Выкл → Дежурный (30%)", reset}
+                             << 0 << 0;
+    QTest::newRow("alarm, traced")
+        << named + QStringList{"--trace", "alarm"} << QList<Fault>{}
+        << QStringList{alarmTitle, contact, "    ✓ Режим изменён: Выкл → Тревога (100%)", reset}
+        << 0 << 0;
+    QTest::newRow("temperature") << named + QStringList{"temperature"} << QList<Fault>{}
+                                 << QStringList{"Измерение температуры", contact, measuring,
+                                                "    ✓ Температура: -0.5 °C", reset}
+                                 << 0 << 0;
+    QTest::newRow("version") << named + QStringList{"version"} << QList<Fault>{}
+                             << QStringList{"Чтение версии прошивки", contact,
+                                            "    ✓ Версия прошивки: 1.04", reset}
+                             << 0 << 0;
+    QTest::newRow("version not supported is a warning")
+        << named + QStringList{"version"} << QList<Fault>{ok, Fault::status(3)}
+        << QStringList{"Чтение версии прошивки", contact,
+                       "    ! Прошивка светильника не поддерживает чтение версии (ранняя "
+                       "версия ПО)",
+                       reset}
+        << 0 << 0;
+    QTest::newRow("serial number unreadable")
+        << QStringList{"serial"}
+        << QList<Fault>{Fault::silence(), Fault::silence(), Fault::silence()}
+        << QStringList{"Чтение серийного номера",
+                       "    ✗ Не удалось прочитать серийный номер: устройство не отвечает",
+                       "    · Проверьте подключение: на линии RS-485 должен быть только один "
+                       "светильник."}
+        << 1 << 0;
+    QTest::newRow("serial number unreadable, kept going")
+        << QStringList{"--keep-going", "serial", "alarm"}
+        << QList<Fault>{Fault::silence(), Fault::silence(), Fault::silence()}
+        << QStringList{"Чтение серийного номера",
+                       "    ✗ Не удалось прочитать серийный номер: устройство не отвечает",
+                       "    · Проверьте подключение: на линии RS-485 должен быть только один "
+                       "светильник.",
+                       alarmTitle, "    ✗ Серийный номер неизвестен: его не удалось прочитать"}
+        << 1 << 0;
+    QTest::newRow("mode refused")
+        << named + QStringList{"alarm"} << QList<Fault>{ok, Fault::status(6)}
+        << QStringList{alarmTitle, contact,
+                       "    ✗ Режим не установлен: устройство сообщило об ошибке: недопустимое "
+                       "значение в запросе",
+                       reset}
+        << 1 << 0;
+    QTest::newRow("work address refused, put back all the same")
+        << named + QStringList{"alarm"} << QList<Fault>{Fault::status(15)}
+        << QStringList{alarmTitle,
+                       "    ✗ Не удалось установить связь со светильником: устройство сообщило "
+                       "об ошибке: ошибка назначения адресов",
+                       reset}
+        << 1 << 0;
+    QTest::newRow("reset lost is a warning")
+        << named + QStringList{"alarm"}
+        << QList<Fault>{ok, ok, Fault::silence(), Fault::silence(), Fault::silence()}
+        << QStringList{alarmTitle, contact, "    ✓ Режим изменён: Выкл → Тревога (100%)",
+                       "    ! Не удалось сбросить адрес светильника: устройство не отвечает"}
+        << 0 << int(Serial::WorkAddress);
+}
+
+void tst_Cli::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<Fault>, faults);
+    QFETCH(QStringList, lines);
+    QFETCH(int, exitCode);
+    QFETCH(int, address);
+
+    SimDevice device;
+    device.setTemperature(-8);
+    device.enqueue(faults);
+    Cli cli(withPort(device, arguments));
+
+    QCOMPARE(cli.finish(), exitCode);
+    QCOMPARE(cli.lines(), lines);
+    QVERIFY2(cli.errorOutput().isEmpty(), qPrintable(cli.errorOutput()));
+    QCOMPARE(device.pendingFaults(), 0);
+    QCOMPARE(device.address(), quint8(address));
+}
+
+void tst_Cli::chainedSession()
+{
+    SimDevice device;
+    device.setLightMode(Serial::LightStandby);
+    Cli cli(withPort(device, {"serial", "alarm", "temperature", "version", "off"}));
+
+    QCOMPARE(cli.finish(), 0);
+    const QStringList expected{
+        "Чтение серийного номера",
+        "    ✓ Серийный номер: 0123 4567 89AB CDEF",
+        alarmTitle,
+        contact,
+        "    ✓ Режим изменён: Дежурный (30%) → Тревога (100%)",
+        reset,
+        "Измерение температуры",
+        contact,
+        measuring,
+        "    ✓ Температура: 25.0 °C",
+        reset,
+        "Чтение версии прошивки",
+        contact,
+        "    ✓ Версия прошивки: 1.04",
+        reset,
+        "Установка режима: Выкл",
+        contact,
+        "    ✓ Режим изменён: Тревога (100%) → Выкл",
+        reset,
+    };
+    QCOMPARE(cli.lines(), expected);
+    QCOMPARE(device.lightMode(), quint8(Serial::LightOff));
+    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
+    // Read once, then each of the four named by the serial number it read.
+    const QList<RequestFrame> frames = device.receivedFrames();
+    QCOMPARE(frames.first().command, quint8(0x33));
+    int assignments = 0;
+    for (const RequestFrame &frame : frames) {
+        if (frame.command == 0xAD) {
+            QCOMPARE(frame.data.left(8), device.serialNumber());
+            ++assignments;
+        }
+    }
+    QCOMPARE(assignments, 8);
+}
+
+void tst_Cli::json()
+{
+    SimDevice device;
+    device.setTemperature(-8);
+    device.setFirmwareVersion(QByteArray::fromHex("020005"));
+    const QDateTime before = QDateTime::currentDateTime();
+    Cli cli(withPort(device, {"--json", "serial", "standby", "temperature", "version"}));
+    QCOMPARE(cli.finish(), 0);
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QStringList lines = cli.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QList<QJsonObject> objects;
+    for (const QString &line : lines) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        QVERIFY2(document.isObject(), qPrintable(error.errorString() + ": " + line));
+        objects.append(document.object());
+    }
+
+    QDateTime previousStart = before.addMSecs(-1);
+    const QStringList commands{"serial", "standby", "temperature", "version"};
+    static const QRegularExpression stamp(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d)$"));
+    for (int i = 0; i < objects.size(); ++i) {
+        const QJsonObject &o = objects.at(i);
+        QCOMPARE(o.value("command").toString(), commands.at(i));
+        QCOMPARE(o.value("ok").toBool(), true);
+        QCOMPARE(o.value("serialNumber").toString(), QStringLiteral("0123456789ABCDEF"));
+        const QString start = o.value("start").toString();
+        QVERIFY2(stamp.match(start).hasMatch(), qPrintable(start));
+        const QDateTime started = QDateTime::fromString(start, Qt::ISODateWithMs);
+        QVERIFY(started >= previousStart && started <= after);
+        previousStart = started;
+        QVERIFY(o.value("durationMs").isDouble());
+        QCOMPARE(o.value("entries").toArray().first().toObject().value("kind").toString(),
+                 QStringLiteral("title"));
+    }
+
+    QCOMPARE(objects.at(1).value("previousMode").toInt(-1), 0);
+    QCOMPARE(objects.at(1).value("mode").toInt(-1), 30);
+    QCOMPARE(objects.at(2).value("temperatureCelsius").toDouble(), -0.5);
+    QCOMPARE_GE(objects.at(2).value("durationMs").toInt(), 1100);
+    QCOMPARE(objects.at(3).value("firmwareVersion").toString(), QStringLiteral("2.0.5"));
+    QCOMPARE(objects.at(0).value("previousMode"), QJsonValue(QJsonValue::Undefined));
+
+    const QJsonArray entries = objects.at(2).value("entries").toArray();
+    const QList<QPair<QString, QString>> expected{
+        {"title", "Измерение температуры"},
+        {"info", "Связь со светильником установлена"},
+        {"info", "Измерение запущено, ожидание результата…"},
+        {"success", "Температура: -0.5 °C"},
+        {"info", "Адрес светильника сброшен"},
+    };
+    QCOMPARE(entries.size(), expected.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        QCOMPARE(entries.at(i).toObject().value("kind").toString(), expected.at(i).first);
+        QCOMPARE(entries.at(i).toObject().value("text").toString(), expected.at(i).second);
+    }
+}
+
+void tst_Cli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withPort");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown option")
+        << QStringList{"--colour", "serial"} << true << "Unknown option 'colour'";
+    QTest::newRow("unknown command")
+        << QStringList{"serial", "dim"} << true << "unknown command \"dim\"";
+    QTest::newRow("serial number short")
+        << QStringList{"--serial", "0123 4567 89AB CDE", "alarm"} << true
+        << "--serial \"0123 4567 89AB CDE\" is not a serial number";
+    QTest::newRow("serial number with dashes")
+        << QStringList{"--serial", "0123-4567-89AB-CDEF", "alarm"} << true
+        << "is not a serial number";
+    QTest::newRow("serial number the window shows after a failure")
+        << QStringList{"--serial", "нет ответа", "version"} << true << "is not a serial number";
+    QTest::newRow("addressed before the serial number is known")
+        << QStringList{"alarm", "serial"} << true
+        << "alarm needs --serial or the serial command before it";
+    QTest::newRow("no command") << QStringList{} << true << "no command given";
+    QTest::newRow("no port") << QStringList{"serial"} << false << "--port is required";
+    QTest::newRow("port without a name")
+        << QStringList{"--port"} << false << "Missing value after '--port'";
+    QTest::newRow("ports listed with commands")
+        << QStringList{"--list-ports", "serial"} << true << "--list-ports takes no port";
+}
+
+void tst_Cli::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withPort);
+    QFETCH(QString, message);
+
+    SimDevice device;
+    Cli cli(withPort ? ::withPort(device, arguments) : arguments);
+
+    QCOMPARE(cli.finish(), 2);
+    QCOMPARE(cli.output(), QString());
+    const QString error = cli.errorOutput();
+    QVERIFY2(error.startsWith(QLatin1String("talvera-cli: ")) && error.contains(message),
+             qPrintable(error));
+    QCOMPARE(error.count(QLatin1Char('\n')), 1);
+    QVERIFY(error.endsWith(QLatin1Char('\n')));
+    QVERIFY(device.receivedBytes().isEmpty());
+}
+
+void tst_Cli::unopenablePort_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("no such device") << false;
+    QTest::newRow("held by another program") << true;
+}
+
+void tst_Cli::unopenablePort()
+{
+    QFETCH(bool, held);
+
+    SimDevice device;
+    Serial other;
+    const QString port = held ? device.portName() : QStringLiteral("/dev/ttyNoSuchAdapter");
+    if (held)
+        QVERIFY(other.openComPort(port, 9600));
+    Cli cli({"--port", port, "serial"});
+
+    QCOMPARE(cli.finish(), 3);
+    QCOMPARE(cli.output(), QString());
+    QCOMPARE(cli.errorOutput(),
+             QStringLiteral("talvera-cli: Не удалось открыть порт %1 (отключён или занят другой "
+                            "программой)\n")
+                 .arg(port));
+    QVERIFY(device.receivedBytes().isEmpty());
+}
+
+void tst_Cli::failureStops_data()
+{
+    QTest::addColumn<bool>("keepGoing");
+    QTest::newRow("stops at the failure") << false;
+    QTest::newRow("keeps going") << true;
+}
+
+void tst_Cli::failureStops()
+{
+    QFETCH(bool, keepGoing);
+
+    SimDevice device;
+    device.enqueue({Fault(), Fault::status(6)});
+    QStringList arguments{"--serial", serialText, "alarm", "version"};
+    if (keepGoing)
+        arguments.prepend(QStringLiteral("--keep-going"));
+    Cli cli(withPort(device, arguments));
+
+    QCOMPARE(cli.finish(), 1);
+    QStringList expected{alarmTitle, contact,
+                         "    ✗ Режим не установлен: устройство сообщило об ошибке: "
+                         "недопустимое значение в запросе",
+                         reset};
+    if (keepGoing)
+        expected << "Чтение версии прошивки" << contact << "    ✓ Версия прошивки: 1.04" << reset;
+    QCOMPARE(cli.lines(), expected);
+    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
+}
+
+void tst_Cli::stopSignalPutsLuminaireBack_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void tst_Cli::stopSignalPutsLuminaireBack()
+{
+    QFETCH(int, signal);
+
+    SimDevice device;
+    Cli cli(withPort(device, {"--serial", serialText, "temperature", "version"}));
+    QVERIFY2(cli.waitForLine(measuring), qPrintable(cli.output()));
+    QCOMPARE(::kill(pid_t(cli.process().processId()), signal), 0);
+
+    QCOMPARE(cli.finish(), 130);
+    QCOMPARE(cli.lines(), (QStringList{"Измерение температуры", contact, measuring,
+                                       "    ✗ Операция прервана", reset}));
+    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
+    // The measurement is not read and the next command never starts.
+    for (const RequestFrame &frame : device.receivedFrames())
+        QVERIFY(frame.command != 0x67 && frame.command != 0x6E);
+}
+
+void tst_Cli::information_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("help") << QStringList{"--help"} << "talvera-cli --port /dev/ttyUSB0 --json";
+    QTest::newRow("version") << QStringList{"--version"} << "talvera-cli " TALVERA_VERSION "\n";
+    QTest::newRow("ports") << QStringList{"--list-ports"} << "";
+}
+
+void tst_Cli::information()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+
+    Cli cli(arguments);
+    QCOMPARE(cli.finish(), 0);
+    QVERIFY2(cli.output().contains(output), qPrintable(cli.output()));
+    QCOMPARE(cli.errorOutput(), QString());
+}
+
+QTEST_GUILESS_MAIN(tst_Cli)
+#include "tst_cli.moc"
