@@ -21,7 +21,7 @@ done
 dpkg-deb -x "$deb" "$work/root"
 contents=$(cd "$work/root" && find . -type f | sort)
 echo "$contents"
-expected=$'./usr/bin/talvera-reader\n./usr/share/applications/talvera-reader.desktop'
+expected=$'./usr/bin/talvera-cli\n./usr/bin/talvera-reader\n./usr/share/applications/talvera-reader.desktop'
 [ "$contents" = "$expected" ] || { echo "unexpected package contents"; exit 1; }
 desktop-file-validate "$work/root/usr/share/applications/talvera-reader.desktop"
 
@@ -29,4 +29,7 @@ desktop-file-validate "$work/root/usr/share/applications/talvera-reader.desktop"
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 "$work/root/usr/bin/talvera-reader" || status=$?
 [ "$status" -eq 124 ] || { echo "installed program exited with $status"; exit 1; }
+# The shell tool needs no display at all.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/root/usr/bin/talvera-cli" --version)
+[ "$version" = "talvera-cli $(dpkg-deb -f "$deb" Version)" ] || { echo "talvera-cli: $version"; exit 1; }
 echo "package ok"
