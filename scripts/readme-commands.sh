@@ -17,10 +17,22 @@ scripts/setup.sh >/dev/null && scripts/demo.sh >/dev/null
 step the tool
 runs build/src/talvera-reader
 
+step from a shell
+sim_out=$(mktemp)
+build/simulator/luminaire-sim >"$sim_out" &
+sim=$!
+for _ in $(seq 50); do grep -q '^Simulated luminaire on ' "$sim_out" && break; sleep 0.1; done
+port=$(sed -n 's/^Simulated luminaire on //p' "$sim_out")
+build/src/talvera-cli --port "$port" serial alarm temperature version off
+build/src/talvera-cli --port "$port" --serial "0123 4567 89AB CDEF" --json temperature
+kill "$sim"; wait "$sim" || true
+rm -f "$sim_out"
+
 step package
 cpack --config build/CPackConfig.cmake -B build/package >/dev/null
 sudo apt install -y ./build/package/talvera-reader_1.2_amd64.deb >/dev/null 2>&1
 runs talvera-reader
+talvera-cli --version
 sudo apt-get remove -y talvera-reader >/dev/null 2>&1
 
 step install
