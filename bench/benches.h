@@ -9,5 +9,6 @@ void benchWaiting(Table &table);
 void benchStartup(Table &table);
 void benchProbing(Table &table);
 void benchLog(Table &table);
+void benchFirstRequest(Table &table);
 
 #endif // BENCHES_H

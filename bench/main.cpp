@@ -27,8 +27,10 @@ int main(int argc, char *argv[])
         void (*run)(Table &);
     };
     const Bench benches[] = {
-        {"exchange", benchExchange}, {"operations", benchOperations}, {"waiting", benchWaiting},
-        {"startup", benchStartup},   {"probing", benchProbing},       {"log", benchLog},
+        {"exchange", benchExchange},         {"operations", benchOperations},
+        {"waiting", benchWaiting},           {"startup", benchStartup},
+        {"probing", benchProbing},           {"log", benchLog},
+        {"firstrequest", benchFirstRequest},
     };
     const QStringList chosen = app.arguments().mid(1);
 
