@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         std::printf("%s%s", qUtf8Printable(parser.helpText()), examples);
         return CliSession::Succeeded;
     }
