@@ -220,7 +220,9 @@ void tst_Cli::commands()
 
     QCOMPARE(cli.finish(), exitCode);
     QCOMPARE(cli.lines(), lines);
-    QVERIFY2(cli.errorOutput().isEmpty(), qPrintable(cli.errorOutput()));
+    // The line trace, where there is one, is the only thing that goes to stderr.
+    if (!arguments.contains(QLatin1String("--trace")))
+        QVERIFY2(cli.errorOutput().isEmpty(), qPrintable(cli.errorOutput()));
     QCOMPARE(device.pendingFaults(), 0);
     QCOMPARE(device.address(), quint8(address));
 }
