@@ -17,6 +17,7 @@ Serial::~Serial()
 bool Serial::openComPort(const QString &name, int baudRate)
 {
     closePort();
+    answered = false;
     if (name.isEmpty())
         return false;
 
@@ -40,18 +41,37 @@ bool Serial::isOpen() const
     return port->isOpen();
 }
 
+QString Serial::portName() const
+{
+    return port->portName();
+}
+
+bool Serial::answeredSinceOpen() const
+{
+    return answered;
+}
+
 QStringList Serial::findComPorts()
 {
     QStringList names;
+    const QList<QSerialPortInfo> ports = openablePorts();
+    for (const QSerialPortInfo &info : ports)
+        names.append(info.portName());
+    return names;
+}
+
+QList<QSerialPortInfo> Serial::openablePorts()
+{
+    QList<QSerialPortInfo> openable;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
         QSerialPort probe(info);
         if (probe.open(QIODevice::ReadWrite)) {
-            names.append(info.portName());
+            openable.append(info);
             probe.close();
         }
     }
-    return names;
+    return openable;
 }
 
 Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &data)
@@ -75,8 +95,10 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
             return result;
         }
         result = receiveOnce(command);
-        if (result.code == Ok || result.code == DeviceError)
+        if (result.code == Ok || result.code == DeviceError) {
+            answered = true;
             break;
+        }
     }
     return result;
 }

@@ -2,11 +2,13 @@
 #define SERIAL_H
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
 QT_BEGIN_NAMESPACE
 class QSerialPort;
+class QSerialPortInfo;
 QT_END_NAMESPACE
 
 class Serial : public QObject
@@ -53,7 +55,11 @@ public:
     bool openComPort(const QString &name, int baudRate);
     void closePort();
     bool isOpen() const;
+    QString portName() const;
+    // Whether a luminaire answered (a valid frame, whatever its status) since the port was opened.
+    bool answeredSinceOpen() const;
     static QStringList findComPorts();
+    static QList<QSerialPortInfo> openablePorts();
 
     Result transact(uchar address, uchar command, const QByteArray &data);
     Result receiveOnce(uchar command);
@@ -74,6 +80,7 @@ public:
 
 private:
     QSerialPort *port = nullptr;
+    bool answered = false;
 };
 
 #endif // SERIAL_H
