@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "portchoice.h"
 #include "serial.h"
 #include "ui_mainwindow.h"
 
@@ -23,8 +24,7 @@ MainWindow::MainWindow(QWidget *parent)
         ui->lineEdit_response->setReadOnly(false);
     });
     ui->setupUi(this);
-    ui->comboBox_com_ports->clear();
-    ui->comboBox_com_ports->addItems(Serial::findComPorts());
+    ui->comboBox_com_ports->refill();
     addToLog(QStringLiteral("Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер "
                             "светильника."),
              Info);
@@ -37,6 +37,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::setControlsEnabled(bool enabled)
 {
+    // Every operation ends here with its port closed.
+    if (enabled)
+        rememberAnsweringPort();
     ui->pushButton_request->setEnabled(enabled);
     ui->pushButton->setEnabled(enabled);
     ui->pushButton_2->setEnabled(enabled);
@@ -45,6 +48,13 @@ void MainWindow::setControlsEnabled(bool enabled)
     ui->pushButton_version->setEnabled(enabled);
     ui->comboBox_com_ports->setEnabled(enabled);
     ui->comboBox_baudrates->setEnabled(enabled);
+}
+
+// Only a valid frame shows a luminaire on the line: noise and garbled answers prove nothing.
+void MainWindow::rememberAnsweringPort()
+{
+    if (serial->answeredSinceOpen())
+        PortChoice::remember(serial->portName());
 }
 
 void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
@@ -82,7 +92,7 @@ bool MainWindow::openPort()
     int baud = ui->comboBox_baudrates->currentText().toInt(&ok, 10);
     if (!ok)
         baud = 0;
-    return operations->openPort(ui->comboBox_com_ports->currentText(), baud);
+    return operations->openPort(ui->comboBox_com_ports->currentText().trimmed(), baud);
 }
 
 void MainWindow::on_pushButton_request_clicked()

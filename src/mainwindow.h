@@ -59,6 +59,7 @@ private slots:
 
 private:
     bool openPort();
+    void rememberAnsweringPort();
     bool parseSerialNumber(QByteArray &serial);
     void runOnDevice(const QString &title, const std::function<void(uchar)> &operation);
     void applyLightState(uchar mode);

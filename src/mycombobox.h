@@ -11,6 +11,8 @@ public:
     explicit MyCombobox(QWidget *parent = nullptr);
 
     void showPopup() override;
+    // Probes the ports again and chooses the one to show.
+    void refill();
 };
 
 #endif // MYCOMBOBOX_H

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSerialPortInfo>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -30,6 +32,7 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void form_data();
     void form();
     void layout();
@@ -40,6 +43,14 @@ private slots:
     void controlsEnabled();
     void portBoxProbesWhenOpened();
 };
+
+// The window starts on the port it remembers; nothing of the technician's may leak in.
+void tst_MainWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("talvera-tests"));
+    QSettings().clear();
+}
 
 void tst_MainWindow::form_data()
 {
@@ -231,7 +242,8 @@ void tst_MainWindow::controlsEnabled()
 }
 
 // Pseudo-terminals are never listed by the system, so this checks the refresh against whatever
-// ports the machine has: a vanished entry goes, a surviving selection stays.
+// ports the machine has: a vanished entry goes, a surviving selection stays. A vanished selection
+// falls to a USB adapter when one is listed, else to the first port.
 void tst_MainWindow::portBoxProbesWhenOpened()
 {
     MainWindow window;
@@ -240,11 +252,19 @@ void tst_MainWindow::portBoxProbesWhenOpened()
     const QStringList ports = Serial::findComPorts();
     QCOMPARE(items(box), ports);
 
+    QString preferred = ports.value(0);
+    for (const QString &name : ports) {
+        if (QSerialPortInfo(name).hasVendorIdentifier()) {
+            preferred = name;
+            break;
+        }
+    }
+
     box->addItem(QStringLiteral("unplugged"));
     box->setCurrentIndex(box->count() - 1);
     box->showPopup();
     QCOMPARE(items(box), ports);
-    QCOMPARE(box->currentText(), ports.value(0));
+    QCOMPARE(box->currentText(), preferred);
     box->hidePopup();
 
     if (ports.size() > 1) {

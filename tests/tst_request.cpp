@@ -58,21 +58,24 @@ void tst_Request::noPortSelected()
 
 void tst_Request::portCannotBeOpened_data()
 {
-    QTest::addColumn<bool>("held");
-    QTest::newRow("held by another program") << true;
-    QTest::newRow("absent") << false;
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("held by another program") << QString();
+    QTest::newRow("absent path") << "/dev/ttyNOSUCHPORT";
+    QTest::newRow("absent name") << "ttyUSB97";
+    QTest::newRow("absent Windows name") << "COM97";
 }
 
+// The line names the port exactly as it was typed into the box.
 void tst_Request::portCannotBeOpened()
 {
-    QFETCH(bool, held);
+    QFETCH(QString, typed);
     WindowHarness h;
     Serial other;
     QString name = h.device.portName();
-    if (held)
+    if (typed.isEmpty())
         QVERIFY(other.openComPort(name, 9600));
     else
-        h.selectPort(name = QStringLiteral("/dev/ttyNOSUCHPORT"));
+        h.selectPort(name = typed);
 
     h.click("pushButton_request");
 

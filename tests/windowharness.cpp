@@ -2,10 +2,22 @@
 #include "serial.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QtTest>
+
+// The window remembers the port that answered; the technician's own settings stay untouched.
+static void useTestSettings()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("talvera-tests"));
+    QSettings().clear();
+}
+Q_COREAPP_STARTUP_FUNCTION(useTestSettings)
 
 WindowHarness::WindowHarness()
 {
@@ -16,12 +28,12 @@ WindowHarness::WindowHarness()
     window.show();
 }
 
+// Pseudo-terminals are never listed, so the port is typed into the box as a technician would.
 void WindowHarness::selectPort(const QString &name)
 {
     auto *box = window.findChild<QComboBox *>(QStringLiteral("comboBox_com_ports"));
-    box->clear();
-    if (!name.isEmpty())
-        box->addItem(name);
+    box->clearEditText();
+    QTest::keyClicks(box->lineEdit(), name);
 }
 
 void WindowHarness::click(const char *buttonName)

@@ -1,0 +1,72 @@
+#include "portchoice.h"
+
+#include <QSerialPortInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+static const QString portKey = QStringLiteral("port");
+
+PortChoice::Port PortChoice::Port::from(const QSerialPortInfo &info)
+{
+    Port port;
+    port.name = info.portName();
+    port.description = info.description();
+    port.location = info.systemLocation();
+    port.usb = info.hasVendorIdentifier();
+    port.vendorId = info.vendorIdentifier();
+    port.productId = info.productIdentifier();
+    return port;
+}
+
+// Two adapters of one make share a description; their ids and device paths tell them apart.
+QString PortChoice::Port::toolTip() const
+{
+    QStringList lines;
+    if (!description.isEmpty())
+        lines.append(description);
+    if (usb) {
+        const auto hex = [](quint16 id) {
+            return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
+        };
+        lines.append(QStringLiteral("USB VID:PID %1:%2").arg(hex(vendorId), hex(productId)));
+    }
+    if (!location.isEmpty())
+        lines.append(location);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString PortChoice::choose(const QList<Port> &listed, const QString &remembered,
+                           const QString &current, bool typed)
+{
+    const auto isListed = [&listed](const QString &name) {
+        return std::any_of(listed.cbegin(), listed.cend(),
+                           [&name](const Port &port) { return port.name == name; });
+    };
+    if (!current.isEmpty() && isListed(current))
+        return current;
+    // Virtual ports, and ports another program held while the list was probed, never show up
+    // in it: what the technician wrote stays.
+    if (typed && !current.isEmpty())
+        return current;
+    if (!remembered.isEmpty() && isListed(remembered))
+        return remembered;
+    // A service laptop's built-in port is rarely the one wired to the luminaire.
+    const auto usb =
+        std::find_if(listed.cbegin(), listed.cend(), [](const Port &port) { return port.usb; });
+    if (usb != listed.cend())
+        return usb->name;
+    return listed.isEmpty() ? QString() : listed.first().name;
+}
+
+QString PortChoice::remembered()
+{
+    return QSettings().value(portKey).toString();
+}
+
+void PortChoice::remember(const QString &name)
+{
+    QSettings settings;
+    if (settings.value(portKey).toString() != name)
+        settings.setValue(portKey, name);
+}
