@@ -1,5 +1,4 @@
 #include "mainwindow.h"
-#include "portpin.h"
 #include "simdevice.h"
 #include "simoptions.h"
 
@@ -100,6 +99,8 @@ int main(int argc, char *argv[])
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window remembers the port that answered: the demo's own settings, not the tool's.
+    QApplication::setOrganizationName(QStringLiteral("Talvera"));
     QApplication::setApplicationName(QStringLiteral("talvera-demo"));
 
     QCommandLineParser parser;
@@ -130,9 +131,7 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     auto *ports = window.findChild<QComboBox *>(QStringLiteral("comboBox_com_ports"));
-    ports->clear();
-    ports->addItem(device.portName());
-    ports->installEventFilter(new PortPin(ports));
+    ports->setEditText(device.portName());
     window.show();
 
     print(QStringLiteral("Simulated luminaire on %1").arg(device.portName()));
