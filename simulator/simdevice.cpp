@@ -159,6 +159,18 @@ void SimDevice::setReplyLatency(int ms)
     m_replyLatencyMs = std::max(ms, 0);
 }
 
+void SimDevice::setEcho(bool echo)
+{
+    std::lock_guard lock(m_mutex);
+    m_echo = echo;
+}
+
+void SimDevice::setLatencyTimer(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_latencyTimerMs = std::max(ms, 0);
+}
+
 void SimDevice::enqueue(const Fault &fault)
 {
     std::lock_guard lock(m_mutex);
@@ -284,9 +296,11 @@ void SimDevice::run()
             closeMaster();
 
         do {
+            serviceEcho();
             startNextReply();
             serviceOutput();
         } while (!m_output.active && !m_requests.empty());
+        serviceUsb();
 
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {lineFd(), POLLIN, 0}};
         nfds_t count = 1;
@@ -297,8 +311,8 @@ void SimDevice::run()
         }
         timespec timeout{};
         timespec *timeoutPointer = nullptr;
-        if (m_output.active && !m_output.waitingWritable) {
-            const auto wait = std::max(m_output.due - Clock::now(), Clock::duration::zero());
+        if (const auto due = nextDue()) {
+            const auto wait = std::max(*due - Clock::now(), Clock::duration::zero());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
             timeout.tv_sec = ns / 1'000'000'000;
             timeout.tv_nsec = ns % 1'000'000'000;
@@ -339,10 +353,18 @@ void SimDevice::readMaster()
         const auto receivedAt = Clock::now();
         const QByteArray bytes(buffer, got);
         const QList<RequestFrame> frames = m_parser.feed(bytes);
+        bool echo = false;
         {
             std::lock_guard lock(m_mutex);
             m_receivedBytes.append(bytes);
             m_receivedFrames.append(frames);
+            echo = m_echo;
+        }
+        if (echo) {
+            // Each byte comes back once it has crossed the line.
+            if (m_echoPending.isEmpty())
+                m_echoDue = receivedAt + byteTime();
+            m_echoPending.append(bytes);
         }
         for (const RequestFrame &frame : frames) {
             QString meaning = Luminaire::describeRequest(frame.command, frame.data);
@@ -417,6 +439,11 @@ void SimDevice::startNextReply()
         m_output.due =
             request.receivedAt + std::chrono::milliseconds(steps.isEmpty() ? m_output.hangUpDelayMs
                                                                            : steps.first().delayMs);
+        // The luminaire hears the request's last byte when its echo is back at the tool, and
+        // speaks only after it.
+        if (!m_echoPending.isEmpty())
+            m_output.due = std::max<Clock::time_point>(
+                m_output.due, m_echoDue + m_echoPending.size() * byteTime());
     }
 }
 
@@ -453,8 +480,7 @@ void SimDevice::serviceOutput()
                     logged = m_sentFrames.last().size();
                 }
                 out.started = true;
-                const ssize_t written =
-                    ::write(lineFd(), piece.constData() + out.offset, size_t(chunk));
+                const ssize_t written = deliver(piece.constData() + out.offset, chunk);
                 if (written < qsizetype(chunk)) {
                     std::lock_guard lock(m_mutex);
                     m_sentFrames.last().truncate(logged - chunk + std::max<ssize_t>(written, 0));
@@ -489,6 +515,95 @@ void SimDevice::serviceOutput()
     }
 }
 
+void SimDevice::serviceEcho()
+{
+    const Clock::duration perByte = byteTime();
+    while (!m_echoPending.isEmpty()) {
+        if (!m_masterUsable) {
+            m_echoPending.clear();
+            return;
+        }
+        if (Clock::now() < m_echoDue)
+            return;
+        const qsizetype chunk = perByte > Clock::duration::zero() ? 1 : m_echoPending.size();
+        // What the tool's side cannot take is lost, as in an overrun UART.
+        deliver(m_echoPending.constData(), chunk);
+        m_echoPending.remove(0, chunk);
+        m_echoDue += perByte;
+    }
+}
+
+// Everything the line brings to the tool goes through here.
+ssize_t SimDevice::deliver(const char *bytes, qsizetype count)
+{
+    int timerMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        timerMs = m_latencyTimerMs;
+    }
+    if (timerMs == 0) {
+        if (!m_usbBuffer.isEmpty())
+            flushUsb(m_usbBuffer.size());
+        return ::write(lineFd(), bytes, size_t(count));
+    }
+    if (m_usbBuffer.isEmpty()) {
+        // The timer runs freely; the first byte waits for its next tick.
+        const auto period = std::chrono::milliseconds(timerMs);
+        const auto now = Clock::now();
+        if (m_usbTick <= now)
+            m_usbTick += ((now - m_usbTick) / period + 1) * period;
+    }
+    m_usbBuffer.append(bytes, count);
+    // Full packets go at once; the rest waits for the timer.
+    if (m_usbBuffer.size() >= UsbPacketBytes)
+        flushUsb(m_usbBuffer.size() / UsbPacketBytes * UsbPacketBytes);
+    return count;
+}
+
+void SimDevice::serviceUsb()
+{
+    if (m_usbBuffer.isEmpty() || Clock::now() < m_usbTick)
+        return;
+    flushUsb(m_usbBuffer.size());
+    int timerMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        timerMs = m_latencyTimerMs;
+    }
+    const auto period = std::chrono::milliseconds(std::max(timerMs, 1));
+    const auto now = Clock::now();
+    if (m_usbTick <= now)
+        m_usbTick += ((now - m_usbTick) / period + 1) * period;
+}
+
+void SimDevice::flushUsb(qsizetype count)
+{
+    if (!m_masterUsable) {
+        m_usbBuffer.clear();
+        return;
+    }
+    // Whatever a full pty does not take waits for the next tick.
+    const ssize_t written = ::write(lineFd(), m_usbBuffer.constData(), size_t(count));
+    if (written > 0)
+        m_usbBuffer.remove(0, written);
+}
+
+std::optional<SimDevice::Clock::time_point> SimDevice::nextDue() const
+{
+    std::optional<Clock::time_point> due;
+    const auto consider = [&due](Clock::time_point t) {
+        if (!due || t < *due)
+            due = t;
+    };
+    if (m_output.active && !m_output.waitingWritable)
+        consider(m_output.due);
+    if (!m_echoPending.isEmpty() && m_masterUsable)
+        consider(m_echoDue);
+    if (!m_usbBuffer.isEmpty() && m_masterUsable)
+        consider(m_usbTick);
+    return due;
+}
+
 void SimDevice::closeMaster()
 {
     report(Direction::Sent, {}, QStringLiteral("hung up"));
@@ -498,6 +613,8 @@ void SimDevice::closeMaster()
         m_line->close();
     m_masterUsable = false;
     m_output.active = false;
+    m_echoPending.clear();
+    m_usbBuffer.clear();
     {
         std::lock_guard lock(m_mutex);
         m_hungUp = true;

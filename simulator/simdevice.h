@@ -32,6 +32,11 @@
 // delayMs after the previous piece was written. A piece whose time has passed because an earlier
 // reply took longer goes out at once. With a baud rate set, every byte of every piece takes
 // 10 bit-times on the wire, and delays count from the end of the previous piece's last byte.
+//
+// The adapter on the tool's side can be made to behave like common field hardware: a half-duplex
+// one that hears itself hands back every byte the tool writes, at line speed and ahead of the
+// luminaire's reply (setEcho); a USB one holds what the line brought in and hands it over in bursts
+// when its latency timer ticks or a packet of 62 bytes is full (setLatencyTimer).
 class SimDevice
 {
 public:
@@ -67,6 +72,10 @@ public:
 
     void setBaudRate(int baud);
     void setReplyLatency(int ms);
+    void setEcho(bool echo);
+    // 0 hands every byte over as soon as it is on the line.
+    void setLatencyTimer(int ms);
+    static constexpr int UsbPacketBytes = 62;
 
     void enqueue(const Fault &fault);
     void enqueue(const QList<Fault> &faults);
@@ -114,7 +123,12 @@ private:
     void wake();
     void readMaster();
     void startNextReply();
+    void serviceEcho();
     void serviceOutput();
+    void serviceUsb();
+    ssize_t deliver(const char *bytes, qsizetype count);
+    void flushUsb(qsizetype count);
+    std::optional<Clock::time_point> nextDue() const;
     void closeMaster();
     void report(Direction direction, const QByteArray &bytes, const QString &meaning);
     Clock::duration byteTime() const;
@@ -130,6 +144,10 @@ private:
     std::deque<Request> m_requests;
     Output m_output;
     bool m_masterUsable = false;
+    QByteArray m_echoPending;
+    Clock::time_point m_echoDue;
+    QByteArray m_usbBuffer;
+    Clock::time_point m_usbTick;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_hungUpChanged;
@@ -139,6 +157,8 @@ private:
     Luminaire m_luminaire;
     int m_baudRate = 0;
     int m_replyLatencyMs = 0;
+    bool m_echo = false;
+    int m_latencyTimerMs = 0;
     std::deque<Fault> m_faults;
     bool m_randomEnabled = false;
     double m_randomProbability = 0;

@@ -72,6 +72,9 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     const bool onDevice = parser.isSet(deviceOption);
+    if (onDevice && (options.echo || options.latencyTimerMs > 0))
+        return fail(QStringLiteral("--echo and --latency-timer model the tool's adapter on a "
+                                   "pseudo-terminal; on a device the adapter is real"));
     std::unique_ptr<SimDevice> device;
     if (onDevice)
         device = std::make_unique<SimDevice>(parser.value(deviceOption), options.baudRate);

@@ -87,6 +87,14 @@ void SimOptions::addTo(QCommandLineParser &parser)
         {QStringLiteral("latency"),
          QStringLiteral("Time the luminaire takes before it starts a reply (default 0)."),
          QStringLiteral("ms")},
+        {QStringLiteral("echo"),
+         QStringLiteral("Model a half-duplex adapter that hears itself: every byte the tool "
+                        "writes comes back to it, at line speed, ahead of the reply.")},
+        {QStringLiteral("latency-timer"),
+         QStringLiteral("Model a USB adapter: bytes reach the tool in bursts, when this timer "
+                        "ticks or %1 bytes are waiting (default 0: at once; FTDI adapters use 16).")
+             .arg(SimDevice::UsbPacketBytes),
+         QStringLiteral("ms")},
         {QStringLiteral("fault-rate"),
          QStringLiteral("Probability, 0 to 1, that a request meets a fault (default 0)."),
          QStringLiteral("p")},
@@ -203,6 +211,16 @@ bool SimOptions::read(const QCommandLineParser &parser)
                             .arg(value("latency")));
     }
 
+    echo = isSet("echo");
+    if (isSet("latency-timer")) {
+        bool ok = false;
+        latencyTimerMs = value("latency-timer").toInt(&ok);
+        if (!ok || latencyTimerMs < 0 || latencyTimerMs > 255)
+            return fail(
+                QStringLiteral("--latency-timer \"%1\": expected milliseconds from 0 to 255")
+                    .arg(value("latency-timer")));
+    }
+
     if (isSet("fault-rate")) {
         bool ok = false;
         faultRate = value("fault-rate").toDouble(&ok);
@@ -248,6 +266,8 @@ void SimOptions::applyTo(SimDevice &device) const
     });
     device.setBaudRate(pacing ? baudRate : 0);
     device.setReplyLatency(latencyMs);
+    device.setEcho(echo);
+    device.setLatencyTimer(latencyTimerMs);
     if (faultRate > 0)
         device.setRandomFaults(seed, faultRate, faultKinds);
     else
@@ -271,10 +291,15 @@ QStringList SimOptions::summary() const
         if (printable)
             firmware = QStringLiteral("firmware \"%1\"").arg(QString::fromLatin1(text));
     }
+    QStringList adapter;
+    if (echo)
+        adapter.append(QStringLiteral("echoes the tool's bytes"));
+    if (latencyTimerMs > 0)
+        adapter.append(QStringLiteral("hands bytes over every %1 ms").arg(latencyTimerMs));
     QStringList kinds;
     for (Fault::Kind kind : faultKinds)
         kinds.append(kindName(kind));
-    return {
+    QStringList lines{
         QStringLiteral("serial number %1, %2, %3 °C, light %4")
             .arg(QString::fromLatin1(serialNumber.toHex(' ').toUpper()), firmware)
             .arg(temperature / 16.0, 0, 'f', 2)
@@ -286,4 +311,7 @@ QStringList SimOptions::summary() const
                                  .arg(seed)
                            : QStringLiteral("no faults")),
     };
+    if (!adapter.isEmpty())
+        lines.append(QStringLiteral("adapter ") + adapter.join(QStringLiteral(", ")));
+    return lines;
 }

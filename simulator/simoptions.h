@@ -26,6 +26,8 @@ public:
     int baudRate = 9600;
     bool pacing = true;
     int latencyMs = 0;
+    bool echo = false;
+    int latencyTimerMs = 0;
     double faultRate = 0;
     QList<Fault::Kind> faultKinds = {Fault::DropReply, Fault::CorruptCrc, Fault::Noise};
     quint32 seed = 0;

@@ -219,6 +219,9 @@ void tst_SimCli::shapesReplies_data()
         << always + QStringList{"noise"} << Serial::Ok << "CD EF [noise " << 0;
     QTest::newRow("latency") << QStringList{"--latency", "300"} << Serial::Ok
                              << "from 0: 0x33 read serial number: ok" << 300;
+    QTest::newRow("echoing USB adapter")
+        << QStringList{"--echo", "--latency-timer", "16"} << Serial::Ok
+        << "adapter echoes the tool's bytes, hands bytes over every 16 ms" << 0;
 }
 
 void tst_SimCli::shapesReplies()
@@ -305,6 +308,9 @@ void tst_SimCli::rejects_data()
     QTest::newRow("mode") << QStringList{"--mode", "dim"} << "--mode \"dim\"";
     QTest::newRow("baud zero") << QStringList{"--baud", "0"} << "--baud \"0\"";
     QTest::newRow("latency negative") << QStringList{"--latency", "-5"} << "--latency";
+    QTest::newRow("latency timer") << QStringList{"--latency-timer", "256"} << "--latency-timer";
+    QTest::newRow("adapter options on a device")
+        << QStringList{"--device", "/dev/ptmx", "--echo"} << "on a device the adapter is real";
     QTest::newRow("fault rate") << QStringList{"--fault-rate", "1.5"} << "--fault-rate";
     QTest::newRow("fault kind") << QStringList{"--faults", "noise,fire"}
                                 << "unknown fault \"fire\"";

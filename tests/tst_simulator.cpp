@@ -44,6 +44,7 @@ public:
         QByteArray bytes;
         qint64 firstMs = -1;
         qint64 lastMs = -1;
+        int pieces = 0;
         bool closed = false;
     };
 
@@ -91,6 +92,7 @@ public:
                 received.firstMs = m_clock.elapsed();
             received.lastMs = m_clock.elapsed();
             received.bytes.append(buffer, got);
+            ++received.pieces;
         }
         return received;
     }
@@ -132,6 +134,8 @@ private slots:
     void requestsQueueBehindSlowReplies();
     void scriptDelays();
     void pacingAndLatency();
+    void echoingAdapter();
+    void usbLatencyTimer();
     void hangUp_data();
     void hangUp();
     void neverSpins();
@@ -504,6 +508,54 @@ void tst_Simulator::pacingAndLatency()
     received = port.receive(reply.size());
     QCOMPARE(received.bytes, reply);
     QVERIFY2(received.firstMs >= 120, qPrintable(QString::number(received.firstMs)));
+}
+
+// The tool hears its request back at line speed, then the luminaire's reply.
+void tst_Simulator::echoingAdapter()
+{
+    SimDevice sim;
+    SlaveEnd port(sim.portName());
+    const QByteArray reply = WireFrame::reply(0, 0x33, 0, serial);
+    sim.setEcho(true);
+    sim.setBaudRate(9600);
+
+    QVERIFY(port.send(readSerial));
+    const SlaveEnd::Received received = port.receive(readSerial.size() + reply.size());
+    QCOMPARE(received.bytes.toHex(' '), (readSerial + reply).toHex(' '));
+    // 21 bytes at 1.04 ms each.
+    QVERIFY2(received.lastMs >= 20, qPrintable(QString::number(received.lastMs)));
+    QCOMPARE(sim.receivedFrames().size(), 1);
+    QCOMPARE(sim.sentFrames(), QList<QByteArray>{reply});
+
+    sim.setEcho(false);
+    QVERIFY(port.send(readSerial));
+    QCOMPARE(port.receive(reply.size()).bytes.toHex(' '), reply.toHex(' '));
+}
+
+// Paced bytes reach the tool in bursts when the adapter's timer ticks, a whole packet at once.
+void tst_Simulator::usbLatencyTimer()
+{
+    SimDevice sim;
+    SlaveEnd port(sim.portName());
+    const QByteArray reply = WireFrame::reply(0, 0x33, 0, serial);
+    sim.setBaudRate(9600);
+    sim.setLatencyTimer(100);
+
+    // 15.6 ms of reply straddles at most one tick.
+    QVERIFY(port.send(readSerial));
+    SlaveEnd::Received received = port.receive(reply.size());
+    QCOMPARE(received.bytes, reply);
+    QVERIFY2(received.pieces <= 2, qPrintable(QString::number(received.pieces)));
+
+    sim.setFirmwareVersion(QByteArray(WireFrame::MaxReplyPayload, 'v'));
+    sim.setBaudRate(0);
+    sim.setLatencyTimer(200);
+    const QByteArray largest = WireFrame::reply(0, 0x6E, 0, QByteArray(57, 'v'));
+    QVERIFY(port.send(request(0, 0x6E)));
+    received = port.receive(SimDevice::UsbPacketBytes);
+    QCOMPARE(received.bytes, largest.left(SimDevice::UsbPacketBytes));
+    received = port.receive(largest.size() - SimDevice::UsbPacketBytes);
+    QCOMPARE(received.bytes, largest.mid(SimDevice::UsbPacketBytes));
 }
 
 void tst_Simulator::hangUp_data()
