@@ -1,8 +1,9 @@
 #include "serial.h"
 
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+
+Q_LOGGING_CATEGORY(lcLine, "talvera.line", QtInfoMsg)
 
 Serial::Serial(QObject *parent)
     : QObject(parent)
@@ -82,10 +83,12 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
         return result;
     }
 
-    const QByteArray request = buildRequest(address, command, data);
+    sentRequest = buildRequest(address, command, data);
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         port->clear(QSerialPort::Input);
-        port->write(request);
+        sentAt.start();
+        port->write(sentRequest);
+        qCDebug(lcLine, "sent %s", sentRequest.toHex(' ').toUpper().constData());
         if (port->bytesToWrite() > 0 && !port->waitForBytesWritten(WriteWaitMs)) {
             // A request reported as failed must never reach the luminaire later, when the
             // event loop would otherwise flush what is still queued.
@@ -107,6 +110,7 @@ Serial::Result Serial::receiveOnce(uchar command)
 {
     Result result;
     QByteArray buffer;
+    QByteArrayView echo = sentRequest;
     QElapsedTimer timer;
     timer.start();
 
@@ -129,11 +133,15 @@ Serial::Result Serial::receiveOnce(uchar command)
                 continue;
             }
         }
-        buffer.append(port->readAll());
+        const QByteArray chunk = port->readAll();
+        qCDebug(lcLine, "+%lld ms received %s", sentAt.elapsed(),
+                chunk.toHex(' ').toUpper().constData());
+        buffer.append(chunk);
 
-        if (acceptResponse(buffer, command, result) == Acceptance::Complete)
+        if (acceptResponse(buffer, command, result, echo) == Acceptance::Complete)
             return result;
     }
+    qCDebug(lcLine, "+%lld ms window closed", sentAt.elapsed());
 
     result = Result();
     result.code = buffer.isEmpty() ? NoResponse : BadResponse;
@@ -152,15 +160,8 @@ Serial::Result Serial::setAddress(const QByteArray &serial, uchar address)
 {
     QByteArray data = serial.left(8);
     data.append(char(address));
-    Result r;
-    // A reply naming another address is a late answer to an earlier assignment (the work address
-    // given before a reset, say): it tells nothing about this request, so ask again.
-    for (int round = 0; round < Attempts; ++round) {
-        r = transact(DefaultAddress, 0xAD, data);
-        if (r.code != Ok || r.payload.size() < 9 || uchar(r.payload.at(8)) == address)
-            break;
-        r.code = BadResponse;
-    }
+    // What the luminaire puts in this reply is its own affair: only its size is checked.
+    Result r = transact(DefaultAddress, 0xAD, data);
     if (r.code == Ok && r.payload.size() < 9)
         r.code = BadResponse;
     return r;
@@ -222,10 +223,23 @@ QByteArray Serial::buildRequest(uchar address, uchar command, const QByteArray &
     return frame;
 }
 
+Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Result &result)
+{
+    QByteArrayView noEcho;
+    return acceptResponse(buffer, command, result, noEcho);
+}
+
 // Works on the bytes of one response window as they accumulate. Noise ahead of the first
 // start byte is dropped; once a start byte leads the buffer the response is judged from it
 // alone, never from a later one.
-Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Result &result)
+//
+// A half-duplex adapter that keeps its receiver on hands the request back ahead of the reply.
+// No request of this tool is a valid reply to itself, so a complete copy of it, first in the
+// window, is the adapter's and is dropped once. While only part of it has arrived, its length
+// byte already has the frame wait for the rest; anything that departs from the request is
+// judged as a reply.
+Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Result &result,
+                                          QByteArrayView &echo)
 {
     const qsizetype start = buffer.indexOf(char(StartByte));
     if (start < 0) {
@@ -234,6 +248,11 @@ Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Res
     }
     if (start > 0)
         buffer.remove(0, start);
+    if (!echo.isEmpty() && QByteArrayView(buffer).startsWith(echo)) {
+        buffer.remove(0, echo.size());
+        echo = {};
+        return acceptResponse(buffer, command, result, echo);
+    }
     if (buffer.size() <= 2)
         return Acceptance::NeedMore;
 

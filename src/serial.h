@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
 
@@ -10,6 +12,9 @@ QT_BEGIN_NAMESPACE
 class QSerialPort;
 class QSerialPortInfo;
 QT_END_NAMESPACE
+
+// Every byte on the line, for field support: off unless QT_LOGGING_RULES="talvera.line.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcLine)
 
 class Serial : public QObject
 {
@@ -74,6 +79,9 @@ public:
     static quint16 crc16(const uchar *data, int len);
     static QByteArray buildRequest(uchar address, uchar command, const QByteArray &data);
     static Acceptance acceptResponse(QByteArray &buffer, uchar command, Result &result);
+    // echo: the request as the adapter may hand it back; emptied once that copy has been dropped.
+    static Acceptance acceptResponse(QByteArray &buffer, uchar command, Result &result,
+                                     QByteArrayView &echo);
     static QString describe(const Result &r);
     static QString deviceErrorText(uchar status);
     static QString lightStateText(uchar mode);
@@ -81,6 +89,8 @@ public:
 private:
     QSerialPort *port = nullptr;
     bool answered = false;
+    QByteArray sentRequest;
+    QElapsedTimer sentAt;
 };
 
 #endif // SERIAL_H

@@ -22,8 +22,13 @@ class tst_Commands : public QObject
 private slots:
     void command_data();
     void command();
+    void throughEchoingAdapter_data();
+    void throughEchoingAdapter();
     void addressCommandMovesTheLuminaire();
     void lightCommandReportsPreviousMode();
+
+private:
+    static Serial::Result run(Serial &serial, int command, const QByteArray &argument);
 };
 
 void tst_Commands::command_data()
@@ -65,6 +70,16 @@ void tst_Commands::command_data()
     QTest::newRow("address reply of 10 bytes")
         << int(SetAddress) << serial << reply(1, 0xAD, serial + "\x01\x02") << toWork << ok << 0
         << serial + "\x01\x02";
+    // What the luminaire puts in its address reply is not read, whatever its layout.
+    QTest::newRow("address reply of 9 zero bytes")
+        << int(SetAddress) << serial << reply(1, 0xAD, QByteArray(9, '\0')) << toWork << ok << 0
+        << QByteArray(9, '\0');
+    QTest::newRow("address reply naming the old address")
+        << int(SetAddress) << serial << reply(0, 0xAD, serial + '\0') << toWork << ok << 0
+        << serial + '\0';
+    QTest::newRow("address reply of 12 bytes in another order")
+        << int(SetAddress) << serial << reply(1, 0xAD, hex("01 00 00 00") + serial) << toWork << ok
+        << 0 << hex("01 00 00 00") + serial;
     QTest::newRow("serial longer than 8 bytes is cut")
         << int(SetAddress) << serial + "\x77\x77" << plain << toWork << ok << 0 << serial + '\x01';
     QTest::newRow("serial shorter than 8 bytes is sent whole")
@@ -123,6 +138,72 @@ void tst_Commands::command()
     Serial serial;
     QVERIFY(serial.openComPort(device.portName(), 9600));
 
+    const Serial::Result r = run(serial, command, argument);
+    QCOMPARE(int(r.code), code);
+    QCOMPARE(int(r.deviceError), status);
+    QCOMPARE(r.payload.toHex(' '), payload.toHex(' '));
+    const QList<RequestFrame> frames = device.receivedFrames();
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(frames.first().raw.toHex(' '), request.toHex(' '));
+    // Only a failed exchange is sent again.
+    if (code == Serial::Ok || code == Serial::DeviceError)
+        QCOMPARE(frames.size(), 1);
+}
+
+void tst_Commands::throughEchoingAdapter_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("baudRate");
+    QTest::addColumn<int>("latencyTimerMs");
+    QTest::addColumn<QByteArray>("payload");
+
+    const QByteArray serial = hex("0123456789ABCDEF");
+    const struct
+    {
+        Command command;
+        const char *name;
+        QByteArray payload;
+    } commands[] = {
+        {ReadSerial, "0x33", serial},           {SetAddress, "0xAD", serial + '\x01'},
+        {SetLight, "0x65", hex("00")},          {StartMeasurement, "0x66", {}},
+        {ReadTemperature, "0x67", hex("9001")}, {ReadVersion, "0x6E", QByteArray("1.04\0\0", 6)},
+    };
+    for (const auto &c : commands) {
+        // Unpaced, the echo and the reply reach the tool in one piece.
+        QTest::addRow("%s, echo and reply at once", c.name)
+            << int(c.command) << 0 << 0 << c.payload;
+        QTest::addRow("%s, byte by byte at 9600 baud", c.name)
+            << int(c.command) << 9600 << 0 << c.payload;
+        QTest::addRow("%s, in USB bursts", c.name) << int(c.command) << 9600 << 5 << c.payload;
+    }
+}
+
+void tst_Commands::throughEchoingAdapter()
+{
+    QFETCH(int, command);
+    QFETCH(int, baudRate);
+    QFETCH(int, latencyTimerMs);
+    QFETCH(QByteArray, payload);
+
+    SimDevice device;
+    QVERIFY2(device.isOpen(), qPrintable(device.errorString()));
+    if (command != ReadSerial && command != SetAddress)
+        device.setAddress(Serial::WorkAddress);
+    device.setEcho(true);
+    device.setBaudRate(baudRate);
+    device.setLatencyTimer(latencyTimerMs);
+    Serial serial;
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+
+    const Serial::Result r = run(serial, command, hex("0123456789ABCDEF"));
+
+    QCOMPARE(r.code, Serial::Ok);
+    QCOMPARE(r.payload.toHex(' '), payload.toHex(' '));
+    QCOMPARE(device.receivedFrames().size(), 1);
+}
+
+Serial::Result tst_Commands::run(Serial &serial, int command, const QByteArray &argument)
+{
     Serial::Result r;
     switch (command) {
     case ReadSerial:
@@ -144,16 +225,7 @@ void tst_Commands::command()
         r = serial.readFirmwareVersion(Serial::WorkAddress);
         break;
     }
-
-    QCOMPARE(int(r.code), code);
-    QCOMPARE(int(r.deviceError), status);
-    QCOMPARE(r.payload.toHex(' '), payload.toHex(' '));
-    const QList<RequestFrame> frames = device.receivedFrames();
-    QVERIFY(!frames.isEmpty());
-    QCOMPARE(frames.first().raw.toHex(' '), request.toHex(' '));
-    // Only a failed exchange is sent again.
-    if (code == Serial::Ok || code == Serial::DeviceError)
-        QCOMPARE(frames.size(), 1);
+    return r;
 }
 
 void tst_Commands::addressCommandMovesTheLuminaire()

@@ -22,6 +22,10 @@ private slots:
     void acceptResponse_data();
     void acceptResponse();
     void acceptResponseByteByByte();
+    void acceptAfterEcho_data();
+    void acceptAfterEcho();
+    void copyOfRequestIsNoReply_data();
+    void copyOfRequestIsNoReply();
     void texts_data();
     void texts();
 };
@@ -148,6 +152,120 @@ void tst_Frame::acceptResponseByteByByte()
     QCOMPARE(Serial::acceptResponse(buffer, 0x33, result), Acceptance::Complete);
     QCOMPARE(result.code, Serial::Ok);
     QCOMPARE(result.payload, hex("0123456789ABCDEF"));
+}
+
+static QByteArray withCrc(const char *text)
+{
+    QByteArray frame = hex(text);
+    const quint16 crc =
+        Serial::crc16(reinterpret_cast<const uchar *>(frame.constData()), int(frame.size()));
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+    return frame;
+}
+
+void tst_Frame::acceptAfterEcho_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("payload");
+
+    const QByteArray readSerial = hex("3A 00 01 33 4D 79");
+    const QByteArray serialReply = hex("3A 00 0A 33 00 01 23 45 67 89 AB CD EF 2D CA");
+    const QByteArray number = hex("0123456789ABCDEF");
+    const QByteArray alarm = hex("3A 01 02 65 64 76 82");
+    const QByteArray toWork = hex("3A 00 0A AD 01 23 45 67 89 AB CD EF 01 5E 0B");
+    const QByteArray none;
+    const int ok = Serial::Ok;
+    const int needMore = int(Serial::NoResponse);
+
+    QTest::newRow("echo alone") << readSerial << readSerial << false << needMore << none;
+    QTest::newRow("part of the echo")
+        << readSerial << readSerial.left(5) << false << needMore << none;
+    QTest::newRow("echo, then the reply")
+        << readSerial << readSerial + serialReply << true << ok << number;
+    QTest::newRow("noise, echo, noise, reply")
+        << readSerial << hex("00 FF") + readSerial + hex("0D 0A") + serialReply << true << ok
+        << number;
+    QTest::newRow("reply without echo") << readSerial << serialReply << true << ok << number;
+    QTest::newRow("light mode: echo, then the reply")
+        << alarm << alarm + withCrc("3A 01 03 65 00 1E") << true << ok << hex("1E");
+    QTest::newRow("address: echo, then the reply")
+        << toWork << toWork + withCrc("3A 01 0B AD 00 01 23 45 67 89 AB CD EF 01") << true << ok
+        << number + '\x01';
+    // Only one copy per window is the adapter's; another is judged as a reply.
+    QTest::newRow("echo twice") << readSerial << readSerial + readSerial + serialReply << true
+                                << int(Serial::BadResponse) << none;
+    QTest::newRow("copy departing in its checksum")
+        << alarm << hex("3A 01 02 65 64 76 83") << true << int(Serial::ChecksumError) << none;
+    QTest::newRow("copy departing in its address")
+        << alarm << withCrc("3A 07 02 65 64") << true << int(Serial::DeviceError) << none;
+}
+
+// The bytes of a window judged all at once and one at a time give the same outcome.
+void tst_Frame::acceptAfterEcho()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, received);
+    QFETCH(bool, complete);
+    QFETCH(int, code);
+    QFETCH(QByteArray, payload);
+
+    const uchar command = uchar(request.at(3));
+    for (const qsizetype piece : {received.size(), qsizetype(1)}) {
+        QByteArrayView echo = request;
+        QByteArray buffer;
+        Serial::Result result;
+        Acceptance acceptance = Acceptance::NeedMore;
+        for (qsizetype i = 0; i < received.size() && acceptance == Acceptance::NeedMore;
+             i += piece) {
+            buffer.append(received.mid(i, piece));
+            acceptance = Serial::acceptResponse(buffer, command, result, echo);
+        }
+        QCOMPARE(acceptance == Acceptance::Complete, complete);
+        QCOMPARE(int(result.code), code);
+        QCOMPARE(result.payload.toHex(' '), payload.toHex(' '));
+    }
+}
+
+// Why the adapter's copy of a request can be dropped: judged as a reply, no request of the six
+// commands passes for a successful one with the payload its command needs.
+void tst_Frame::copyOfRequestIsNoReply_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("minPayload");
+
+    const QByteArray number = hex("0123456789ABCDEF");
+    const QByteArray zeros(8, '\0');
+    QTest::newRow("0x33") << Serial::buildRequest(0, 0x33, {}) << 8;
+    QTest::newRow("0x66") << Serial::buildRequest(1, 0x66, {}) << 0;
+    QTest::newRow("0x67") << Serial::buildRequest(1, 0x67, {}) << 2;
+    QTest::newRow("0x6E") << Serial::buildRequest(1, 0x6E, {}) << 1;
+    for (const int mode : {0, 30, 100})
+        QTest::addRow("0x65, mode %d", mode)
+            << Serial::buildRequest(1, 0x65, QByteArray(1, char(mode))) << 1;
+    for (const int address : {0, 1}) {
+        QTest::addRow("0xAD, serial 01..EF, address %d", address)
+            << Serial::buildRequest(0, 0xAD, number + char(address)) << 9;
+        QTest::addRow("0xAD, serial of zeros, address %d", address)
+            << Serial::buildRequest(0, 0xAD, zeros + char(address)) << 9;
+    }
+}
+
+void tst_Frame::copyOfRequestIsNoReply()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, minPayload);
+
+    QByteArray buffer = request;
+    Serial::Result result;
+    QCOMPARE(Serial::acceptResponse(buffer, uchar(request.at(3)), result), Acceptance::Complete);
+    QVERIFY2(result.code != Serial::Ok || result.payload.size() < minPayload,
+             qPrintable(QStringLiteral("code %1, %2 payload bytes")
+                            .arg(result.code)
+                            .arg(result.payload.size())));
 }
 
 void tst_Frame::texts_data()

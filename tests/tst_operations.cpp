@@ -14,6 +14,7 @@ class tst_Operations : public QObject
     Q_OBJECT
 
 private slots:
+    void session_data();
     void session();
     void unreadableSerialNumber_data();
     void unreadableSerialNumber();
@@ -21,9 +22,28 @@ private slots:
     void failures();
 };
 
+void tst_Operations::session_data()
+{
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<int>("baudRate");
+    QTest::addColumn<int>("latencyTimerMs");
+
+    QTest::newRow("plain adapter") << false << 0 << 0;
+    // An adapter that hears itself must leave the log as it is.
+    QTest::newRow("echoing adapter") << true << 9600 << 0;
+    QTest::newRow("echoing USB adapter") << true << 9600 << 16;
+}
+
 void tst_Operations::session()
 {
+    QFETCH(bool, echo);
+    QFETCH(int, baudRate);
+    QFETCH(int, latencyTimerMs);
+
     WindowHarness h;
+    h.device.setEcho(echo);
+    h.device.setBaudRate(baudRate);
+    h.device.setLatencyTimer(latencyTimerMs);
     h.device.setLightMode(Serial::LightStandby);
     h.device.setTemperature(-8);
     QVERIFY(h.readSerialNumber());
@@ -70,6 +90,9 @@ void tst_Operations::session()
         QVERIFY(h.portIsFree());
     }
     QCOMPARE(h.device.lightMode(), quint8(Serial::LightStandby));
+    // Every exchange went through on its first request: three for each operation, and the
+    // temperature reads what it started.
+    QCOMPARE(h.device.receivedFrames().size(), 3 * 6 + 1);
 }
 
 void tst_Operations::unreadableSerialNumber_data()

@@ -4,7 +4,9 @@
 #include "simdevice.h"
 #include "wireframe.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -31,6 +33,9 @@ private slots:
     void writeFailureNeverReachesTheLine();
     void unpluggedDuringWindow();
     void openAndClose();
+    void echoThenSilence();
+    void lineTrace_data();
+    void lineTrace();
 
 private:
     static Script lateLastByte();
@@ -227,5 +232,95 @@ void tst_Transact::openAndClose()
     QVERIFY(!other.isOpen());
 }
 
-QTEST_MAIN(tst_Transact)
+// The adapter hands the request back, and the luminaire never answers.
+void tst_Transact::echoThenSilence()
+{
+    SimDevice device;
+    device.setEcho(true);
+    device.setBaudRate(9600);
+    const Fault silence = Fault::silence();
+    device.enqueue({silence, silence, silence});
+    Serial serial;
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+
+    QElapsedTimer timer;
+    timer.start();
+    const Serial::Result r = serial.transact(0, 0x33, {});
+
+    QCOMPARE(r.code, Serial::NoResponse);
+    QCOMPARE(device.receivedFrames().size(), 3);
+    QVERIFY2(timer.elapsed() >= 1450 && timer.elapsed() <= 3000,
+             qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_Transact::lineTrace_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<bool>("traced");
+
+    QTest::newRow("off by default") << QString() << false << false;
+    QTest::newRow("switched on") << "talvera.line.debug=true" << false << true;
+    QTest::newRow("switched on, echoing adapter") << "talvera.line.debug=true" << true << true;
+    QTest::newRow("only its info level on") << "talvera.line.info=true" << false << false;
+}
+
+// A separate process reads the serial number, as the tool would, with the logging rules a
+// technician sets; everything it prints is the trace.
+void tst_Transact::lineTrace()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, echo);
+    QFETCH(bool, traced);
+
+    SimDevice device;
+    device.setEcho(echo);
+    QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+    if (!rules.isEmpty())
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    reader.setProcessEnvironment(environment);
+    reader.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--read-serial"), device.portName()});
+    QVERIFY(reader.waitForFinished(10000));
+    QCOMPARE(reader.exitCode(), int(Serial::Ok));
+
+    const QStringList lines =
+        QString::fromLocal8Bit(reader.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    if (!traced) {
+        QCOMPARE(lines, QStringList());
+        return;
+    }
+    QCOMPARE(lines.first(), QStringLiteral("talvera.line: sent 3A 00 01 33 4D 79"));
+    QByteArray received;
+    static const QRegularExpression chunk(
+        QStringLiteral("^talvera\\.line: \\+(\\d+) ms received ([0-9A-F ]+)$"));
+    for (const QString &line : lines.mid(1)) {
+        const QRegularExpressionMatch match = chunk.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QVERIFY(match.captured(1).toInt() < Serial::ResponseWindowMs);
+        received.append(QByteArray::fromHex(match.captured(2).toLatin1()));
+    }
+    const QByteArray expected = (echo ? QByteArray::fromHex("3A0001334D79") : QByteArray()) +
+                                WireFrame::reply(0, 0x33, 0, serialNumber);
+    QCOMPARE(received.toHex(' '), expected.toHex(' '));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--read-serial") == 0) {
+        QCoreApplication app(argc, argv);
+        Serial serial;
+        if (!serial.openComPort(QString::fromLocal8Bit(argv[2]), 9600))
+            return 100;
+        return serial.readSerialNumber().code;
+    }
+    QCoreApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    tst_Transact test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_transact.moc"
