@@ -16,6 +16,8 @@ step demo
 scripts/setup.sh >/dev/null && scripts/demo.sh >/dev/null
 step the tool
 runs build/src/talvera-reader
+step the tool with its line trace
+QT_LOGGING_RULES="talvera.line.debug=true" runs build/src/talvera-reader
 
 step from a shell
 sim_out=$(mktemp)
@@ -49,6 +51,7 @@ SOAK_OPERATIONS=60 scripts/soak.sh | grep -E '^Totals'
 
 step simulator
 build/simulator/luminaire-sim --help >/dev/null
+runs build/simulator/luminaire-sim --echo --latency-timer 16
 
 step valgrind
 BUILD_DIR=build scripts/valgrind.sh tst_frame tst_texts tst_mainwindow
