@@ -262,7 +262,9 @@ void tst_LineFaults::unplugged()
     QVERIFY(!h.device.isOpen());
     QVERIFY(h.controlsEnabled());
     QVERIFY(!windowPortOpen(h));
-    QVERIFY2(cpu < cpuBudgetMs(50), qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+    // A wait that spins costs hundreds of ms in every window; painting the log lines has been
+    // seen to take 110 ms of CPU on a loaded machine, so the budget sits between the two.
+    QVERIFY2(cpu < cpuBudgetMs(200), qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
 }
 
 void tst_LineFaults::portHeldByAnotherProgram()
