@@ -76,15 +76,30 @@ QByteArray Operations::readSerialNumber()
 {
     BusyScope busy(m_busy);
     const Serial::Result r = m_serial->readSerialNumber();
-    if (r.code != Serial::Ok) {
+    QByteArray serialNumber = r.code == Serial::Ok ? r.payload : QByteArray();
+    // Silence at address 0 may be a luminaire left at the work address by an operation whose
+    // reset never got through; anything else means something did answer at 0.
+    if (r.code == Serial::NoResponse && !stopRequested())
+        serialNumber = findAtWorkAddress();
+    if (serialNumber.isEmpty()) {
         emit serialNumberRead({});
         log(Error, QStringLiteral("Не удалось прочитать серийный номер: ") + Serial::describe(r));
         log(Info, QStringLiteral("Проверьте подключение: на линии RS-485 должен быть только один "
                                  "светильник."));
         return {};
     }
-    emit serialNumberRead(r.payload);
-    log(Success, QStringLiteral("Серийный номер: ") + serialNumberText(r.payload));
+    emit serialNumberRead(serialNumber);
+    log(Success, QStringLiteral("Серийный номер: ") + serialNumberText(serialNumber));
+    return serialNumber;
+}
+
+QByteArray Operations::findAtWorkAddress()
+{
+    const Serial::Result r = m_serial->readSerialNumber(Serial::WorkAddress);
+    if (r.code != Serial::Ok)
+        return {};
+    log(Info, QStringLiteral("Светильник найден по временному адресу %1").arg(Serial::WorkAddress));
+    resetAddress(r.payload);
     return r.payload;
 }
 

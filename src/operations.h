@@ -35,7 +35,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     bool openPort(const QString &name, int baudRate);
-    // The luminaire's serial number, or an empty array when it could not be read.
+    // The luminaire's serial number, or an empty array when it could not be read. A luminaire
+    // that answers only at the work address is put back at address 0.
     QByteArray readSerialNumber();
     // Gives the luminaire the work address by its serial number, runs the operation there and
     // gives it address 0 again. The port must be open.
@@ -73,6 +74,7 @@ private:
     void log(LogKind kind, const QString &text);
     void pause(int ms);
     void resetAddress(const QByteArray &serialNumber);
+    QByteArray findAtWorkAddress();
 
     Serial *m_serial;
     const std::atomic<bool> *m_stopFlag = nullptr;

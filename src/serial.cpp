@@ -148,9 +148,9 @@ Serial::Result Serial::receiveOnce(uchar command)
     return result;
 }
 
-Serial::Result Serial::readSerialNumber()
+Serial::Result Serial::readSerialNumber(uchar address)
 {
-    Result r = transact(DefaultAddress, 0x33, {});
+    Result r = transact(address, 0x33, {});
     if (r.code == Ok && r.payload.size() != 8)
         r.code = BadResponse;
     return r;

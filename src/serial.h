@@ -69,7 +69,7 @@ public:
     Result transact(uchar address, uchar command, const QByteArray &data);
     Result receiveOnce(uchar command);
 
-    Result readSerialNumber();
+    Result readSerialNumber(uchar address = DefaultAddress);
     Result setAddress(const QByteArray &serial, uchar address);
     Result setLightState(uchar address, uchar mode);
     Result startTempMeasurement(uchar address);

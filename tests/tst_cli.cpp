@@ -111,6 +111,7 @@ private slots:
     void commands_data();
     void commands();
     void chainedSession();
+    void serialNumberAtWorkAddress();
     void json();
     void usageErrors_data();
     void usageErrors();
@@ -225,6 +226,23 @@ void tst_Cli::commands()
         QVERIFY2(cli.errorOutput().isEmpty(), qPrintable(cli.errorOutput()));
     QCOMPARE(device.pendingFaults(), 0);
     QCOMPARE(device.address(), quint8(address));
+}
+
+// A luminaire an earlier run left at the work address is found, put back and then used.
+void tst_Cli::serialNumberAtWorkAddress()
+{
+    SimDevice device;
+    device.setAddress(Serial::WorkAddress);
+    Cli cli(withPort(device, {"serial", "alarm"}));
+
+    QCOMPARE(cli.finish(), 0);
+    QCOMPARE(
+        cli.lines(),
+        (QStringList{"Чтение серийного номера", "    · Светильник найден по временному адресу 1",
+                     reset, "    ✓ Серийный номер: 0123 4567 89AB CDEF", alarmTitle, contact,
+                     "    ✓ Режим изменён: Выкл → Тревога (100%)", reset}));
+    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(device.lightMode(), quint8(Serial::LightAlarm));
 }
 
 void tst_Cli::chainedSession()

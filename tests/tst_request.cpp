@@ -2,7 +2,10 @@
 #include "serial.h"
 #include "windowharness.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QList<Fault>)
 
 // The "Запрос" button on the real window against the simulated luminaire.
 class tst_Request : public QObject
@@ -16,6 +19,10 @@ private slots:
     void portCannotBeOpened();
     void checksumErrorsGiveNoAnswer();
     void failureAfterSuccessKeepsFieldEditable();
+    void luminaireLeftAtWorkAddress_data();
+    void luminaireLeftAtWorkAddress();
+    void nothingAtEitherAddress_data();
+    void nothingAtEitherAddress();
 };
 
 static void checkAfterOperation(WindowHarness &h)
@@ -127,6 +134,117 @@ void tst_Request::failureAfterSuccessKeepsFieldEditable()
                      QStringLiteral("Не удалось прочитать серийный номер: устройство не отвечает"),
                      {}},
                     wiringHint}));
+    checkAfterOperation(h);
+}
+
+static const LogLine foundAtWorkAddress =
+    line(Kind::Info, QStringLiteral("Светильник найден по временному адресу 1"));
+static const LogLine serialNumberShown =
+    line(Kind::Success, QStringLiteral("Серийный номер: 0123 4567 89AB CDEF"));
+static const LogLine noAnswerAtAll = line(
+    Kind::Error, QStringLiteral("Не удалось прочитать серийный номер: устройство не отвечает"));
+
+// Which address each request went to, and with which command.
+static QList<QPair<int, int>> requestsSent(const SimDevice &device)
+{
+    QList<QPair<int, int>> sent;
+    const QList<RequestFrame> frames = device.receivedFrames();
+    for (const RequestFrame &frame : frames)
+        sent.append({frame.address, frame.command});
+    return sent;
+}
+
+void tst_Request::luminaireLeftAtWorkAddress_data()
+{
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("addressAfter");
+
+    const Fault ok;
+    QTest::newRow("put back") << QList<Fault>{}
+                              << Lines{requestTitle, foundAtWorkAddress, reset, serialNumberShown}
+                              << 0;
+    QTest::newRow("found, but the reset goes unanswered")
+        << QList<Fault>{ok, ok, ok, ok, Fault::silence(), Fault::silence(), Fault::silence()}
+        << Lines{requestTitle, foundAtWorkAddress,
+                 line(Kind::Warning,
+                      QStringLiteral(
+                          "Не удалось сбросить адрес светильника: устройство не отвечает")),
+                 serialNumberShown}
+        << 1;
+}
+
+// As after an operation whose reset never got through, or a tool closed in the middle of one.
+void tst_Request::luminaireLeftAtWorkAddress()
+{
+    QFETCH(QList<Fault>, faults);
+    QFETCH(Lines, lines);
+    QFETCH(int, addressAfter);
+    WindowHarness h;
+    h.device.setAddress(Serial::WorkAddress);
+    h.device.enqueue(faults);
+
+    h.click("pushButton_request");
+
+    QCOMPARE(h.newLines(), lines);
+    QCOMPARE(h.enabledAtNewLines(), (QList<bool>{false, false, false, false}));
+    QCOMPARE(h.field(), QStringLiteral("0123 4567 89AB CDEF"));
+    QVERIFY(h.fieldEditable());
+    const QList<QPair<int, int>> sent = requestsSent(h.device);
+    QCOMPARE(sent.mid(0, 4), (QList<QPair<int, int>>{{0, 0x33}, {0, 0x33}, {0, 0x33}, {1, 0x33}}));
+    QVERIFY(!sent.mid(4).isEmpty());
+    for (const auto &request : sent.mid(4))
+        QCOMPARE(request, (QPair<int, int>{0, 0xAD}));
+    QCOMPARE(h.device.address(), quint8(addressAfter));
+    checkAfterOperation(h);
+    if (addressAfter != Serial::DefaultAddress)
+        return;
+
+    h.click("pushButton_3");
+    QCOMPARE(h.newLines(), (Lines{alarmTitle, contact, alarmSet, reset}));
+    QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(h.device.lightMode(), quint8(Serial::LightAlarm));
+}
+
+void tst_Request::nothingAtEitherAddress_data()
+{
+    QTest::addColumn<quint8>("address");
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<int>("askedAtWorkAddress");
+
+    const Fault ok;
+    QTest::newRow("luminaire at another address") << quint8(5) << QList<Fault>{} << 3;
+    QTest::newRow("unreadable answer at the work address")
+        << quint8(Serial::WorkAddress)
+        << QList<Fault>{ok, ok, ok, Fault::corruptCrc(), Fault::corruptCrc(), Fault::corruptCrc()}
+        << 3;
+    // A well-formed frame ends the exchange; its size is judged only then.
+    QTest::newRow("seven-byte serial number at the work address")
+        << quint8(Serial::WorkAddress) << QList<Fault>{ok, ok, ok, Fault::shortPayload(7)} << 1;
+}
+
+// One more exchange is spent, and the operator reads the same lines as before.
+void tst_Request::nothingAtEitherAddress()
+{
+    QFETCH(quint8, address);
+    QFETCH(QList<Fault>, faults);
+    QFETCH(int, askedAtWorkAddress);
+    WindowHarness h;
+    h.device.setAddress(address);
+    h.device.enqueue(faults);
+
+    QElapsedTimer timer;
+    timer.start();
+    h.click("pushButton_request");
+    qInfo("no answer at either address: %lld ms", timer.elapsed());
+
+    QCOMPARE(h.newLines(), (Lines{requestTitle, noAnswerAtAll, wiringHint}));
+    QCOMPARE(h.field(), QStringLiteral("нет ответа"));
+    QVERIFY(!h.fieldEditable());
+    QList<QPair<int, int>> expected(3, {Serial::DefaultAddress, 0x33});
+    expected += QList<QPair<int, int>>(askedAtWorkAddress, {Serial::WorkAddress, 0x33});
+    QCOMPARE(requestsSent(h.device), expected);
+    QCOMPARE(h.device.address(), address);
     checkAfterOperation(h);
 }
 
