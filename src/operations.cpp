@@ -107,6 +107,7 @@ void Operations::runAtWorkAddress(const QByteArray &serialNumber,
                                   const std::function<void(uchar)> &operation)
 {
     BusyScope busy(m_busy);
+    const qint64 written = m_serial->requestsWritten();
     const Serial::Result r = m_serial->setAddress(serialNumber, Serial::WorkAddress);
     if (r.code == Serial::Ok) {
         log(Info, QStringLiteral("Связь со светильником установлена"));
@@ -121,11 +122,12 @@ void Operations::runAtWorkAddress(const QByteArray &serialNumber,
     } else {
         log(Error,
             QStringLiteral("Не удалось установить связь со светильником: ") + Serial::describe(r));
-        // The request went out and no valid answer came back: the luminaire may have taken the
-        // work address all the same, and would then no longer answer at address 0. An error
+        // Once a request has gone out and no valid answer came back, the luminaire may have taken
+        // the work address all the same, and would then no longer answer at address 0. An error
         // status does not rule that out either: it may answer a repeat of a request the luminaire
-        // had already carried out.
-        if (r.code != Serial::WriteFailed)
+        // had already carried out. An adapter lost after the first request fails the reset at
+        // once, and its warning tells the operator where the luminaire may be.
+        if (m_serial->requestsWritten() != written)
             resetAddress(serialNumber);
     }
 }

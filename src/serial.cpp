@@ -19,6 +19,7 @@ bool Serial::openComPort(const QString &name, int baudRate)
 {
     closePort();
     answered = false;
+    writtenRequests = 0;
     if (name.isEmpty())
         return false;
 
@@ -97,6 +98,7 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
             result.code = WriteFailed;
             return result;
         }
+        ++writtenRequests;
         result = receiveOnce(command);
         if (result.code == Ok || result.code == DeviceError) {
             answered = true;

@@ -67,6 +67,9 @@ public:
     static QList<QSerialPortInfo> openablePorts();
 
     Result transact(uchar address, uchar command, const QByteArray &data);
+    // Requests written out whole since the port was opened: when an exchange leaves it unchanged,
+    // nothing of that exchange can have reached the luminaire.
+    qint64 requestsWritten() const { return writtenRequests; }
     Result receiveOnce(uchar command);
 
     Result readSerialNumber(uchar address = DefaultAddress);
@@ -91,6 +94,7 @@ private:
     bool answered = false;
     QByteArray sentRequest;
     QElapsedTimer sentAt;
+    qint64 writtenRequests = 0;
 };
 
 #endif // SERIAL_H

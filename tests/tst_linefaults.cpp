@@ -1,6 +1,7 @@
 #include "cputime.h"
 #include "linetexts.h"
 #include "loglines.h"
+#include "ptypair.h"
 #include "serial.h"
 #include "windowharness.h"
 
@@ -9,6 +10,7 @@
 #include <QSerialPort>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(QList<Fault>)
@@ -32,6 +34,7 @@ private slots:
     void unplugged_data();
     void unplugged();
     void portHeldByAnotherProgram();
+    void firstWriteFails();
 };
 
 void tst_LineFaults::deviceStatus_data()
@@ -209,10 +212,14 @@ void tst_LineFaults::unplugged_data()
         << QByteArray("pushButton_request") << QList<Fault>{Fault::hangUp(100)} << noSerial;
     QTest::newRow("serial number, half a reply")
         << QByteArray("pushButton_request") << QList<Fault>{Fault::hangUp(50, 6)} << noSerial;
+    // The first request went out and was carried out before the adapter vanished: the luminaire
+    // is at the work address, and the warning says so.
     QTest::newRow("work address, nothing answered")
-        << QByteArray("pushButton_3") << QList<Fault>{Fault::hangUp(100)} << noContact;
+        << QByteArray("pushButton_3") << QList<Fault>{Fault::hangUp(100)}
+        << noContact + Lines{notReset};
     QTest::newRow("work address, three bytes")
-        << QByteArray("pushButton_3") << QList<Fault>{Fault::hangUp(30, 3)} << noContact;
+        << QByteArray("pushButton_3") << QList<Fault>{Fault::hangUp(30, 3)}
+        << noContact + Lines{notReset};
     QTest::newRow("light mode") << QByteArray("pushButton_3") << QList<Fault>{ok, Fault::hangUp(0)}
                                 << Lines{alarmTitle, contact,
                                          line(Kind::Error,
@@ -296,6 +303,47 @@ void tst_LineFaults::portHeldByAnotherProgram()
     QCOMPARE(h.newLines(),
              (Lines{requestTitle,
                     line(Kind::Success, QStringLiteral("Серийный номер: 0123 4567 89AB CDEF"))}));
+}
+
+// A line that takes no data from the very first byte: nothing of the work-address request can
+// have reached the luminaire, so there is nothing to put back.
+void tst_LineFaults::firstWriteFails()
+{
+    WindowHarness h;
+    PtyPair pty;
+    QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
+    const int jam =
+        ::open(pty.slavePath().toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(jam >= 0);
+    const QByteArray filler(4096, '\0');
+    for (int idle = 0; idle < 3;) {
+        if (::write(jam, filler.constData(), size_t(filler.size())) > 0) {
+            idle = 0;
+            continue;
+        }
+        ++idle;
+        QThread::msleep(50);
+    }
+    h.selectPort(pty.slavePath());
+    h.setField(QStringLiteral("0123 4567 89AB CDEF"));
+
+    h.click("pushButton_3");
+
+    QCOMPARE(
+        h.newLines(),
+        (Lines{alarmTitle,
+               line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
+                                     LineTexts::writeFailed)}));
+    QVERIFY(h.controlsEnabled());
+    QVERIFY(!windowPortOpen(h));
+    const int master = pty.masterFd();
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QByteArray sent;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;)
+        sent.append(chunk, n);
+    QVERIFY(!sent.contains(':'));
+    ::close(jam);
 }
 
 // Another program on the port, as the operator might have left a terminal open: opens it the
