@@ -3,6 +3,7 @@
 #include "serial.h"
 #include "ui_mainwindow.h"
 
+#include <QScopedValueRollback>
 #include <QTime>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -97,6 +98,9 @@ bool MainWindow::openPort()
 
 void MainWindow::on_pushButton_request_clicked()
 {
+    if (running)
+        return;
+    const QScopedValueRollback<bool> guard(running, true);
     setControlsEnabled(false);
     ui->lineEdit_response->clear();
     addToLog(Operations::serialNumberTitle(), Title);
@@ -118,6 +122,9 @@ bool MainWindow::parseSerialNumber(QByteArray &serialNumber)
 
 void MainWindow::runOnDevice(const QString &title, const std::function<void(uchar)> &operation)
 {
+    if (running)
+        return;
+    const QScopedValueRollback<bool> guard(running, true);
     addToLog(title, Title);
     QByteArray serialNumber;
     if (!parseSerialNumber(serialNumber))

@@ -67,6 +67,9 @@ private:
     Ui_MainWindow *ui = nullptr;
     Serial *serial = nullptr;
     Operations *operations = nullptr;
+    // Logging lets clicks through before the controls are locked; one that arrives while an
+    // operation runs must not start another inside it.
+    bool running = false;
 };
 
 #endif // MAINWINDOW_H

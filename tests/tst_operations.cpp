@@ -20,6 +20,8 @@ private slots:
     void unreadableSerialNumber();
     void failures_data();
     void failures();
+    void queuedClicks_data();
+    void queuedClicks();
 };
 
 void tst_Operations::session_data()
@@ -216,6 +218,52 @@ void tst_Operations::failures()
     QCOMPARE(h.newLines(), lines);
     QCOMPARE(h.device.receivedFrames().size(), requests);
     QCOMPARE(h.device.address(), quint8(address));
+    QVERIFY(h.controlsEnabled());
+    QVERIFY(h.portIsFree());
+}
+
+void tst_Operations::queuedClicks_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("requests");
+
+    const Lines alarm{alarmTitle, contact, alarmSet, reset};
+    const Lines version{versionTitle, contact, line(Kind::Success, "Версия прошивки: 1.04"), reset};
+    const Lines request{requestTitle, line(Kind::Success, "Серийный номер: 0123 4567 89AB CDEF")};
+
+    QTest::newRow("double click") << QByteArray("pushButton_3") << QByteArray("pushButton_3")
+                                  << alarm << 3;
+    QTest::newRow("two operations")
+        << QByteArray("pushButton_3") << QByteArray("pushButton_version") << alarm << 3;
+    QTest::newRow("operation, then request")
+        << QByteArray("pushButton_version") << QByteArray("pushButton_request") << version << 3;
+    QTest::newRow("request, then operation")
+        << QByteArray("pushButton_request") << QByteArray("pushButton_3") << request << 1;
+    QTest::newRow("double click on request")
+        << QByteArray("pushButton_request") << QByteArray("pushButton_request") << request << 1;
+}
+
+// The second click comes while the first operation logs its title, before the controls are
+// locked, as a fast double click or a key pressed twice does.
+void tst_Operations::queuedClicks()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(Lines, lines);
+    QFETCH(int, requests);
+
+    WindowHarness h;
+    QVERIFY(h.readSerialNumber());
+
+    h.clickDuringFirstLine(first.constData(), second.constData());
+    // Whatever the second click might have left queued gets its chance to run.
+    QTest::qWait(200);
+
+    QCOMPARE(h.newLines(), lines);
+    QCOMPARE(h.device.receivedFrames().size(), requests);
+    QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.portIsFree());
 }

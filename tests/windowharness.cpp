@@ -10,6 +10,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <memory>
+
 // The window remembers the port that answered; the technician's own settings stay untouched.
 static void useTestSettings()
 {
@@ -41,6 +43,21 @@ void WindowHarness::click(const char *buttonName)
     auto *button = window.findChild<QPushButton *>(QString::fromLatin1(buttonName));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WindowHarness::clickDuringFirstLine(const char *buttonName, const char *secondButtonName)
+{
+    auto *second = window.findChild<QPushButton *>(QString::fromLatin1(secondButtonName));
+    QVERIFY(second);
+    auto *log = window.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    // Posted now, it is delivered by the events the window lets through while it logs.
+    auto arrival = std::make_shared<QMetaObject::Connection>();
+    *arrival = QObject::connect(log, &QTextBrowser::textChanged, second, [second, arrival] {
+        QObject::disconnect(*arrival);
+        QMetaObject::invokeMethod(second, "click", Qt::QueuedConnection);
+    });
+    click(buttonName);
+    QObject::disconnect(*arrival);
 }
 
 bool WindowHarness::readSerialNumber()

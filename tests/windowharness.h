@@ -19,6 +19,9 @@ public:
     MainWindow window;
 
     void click(const char *buttonName);
+    // Clicks the first button; the second click reaches the window while the first is logging
+    // its first line, as the second half of a fast double click does.
+    void clickDuringFirstLine(const char *buttonName, const char *secondButtonName);
     // Reads the luminaire's serial number into the field and forgets the traffic and log so far.
     bool readSerialNumber();
     QString field() const;
