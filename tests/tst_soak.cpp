@@ -115,7 +115,16 @@ private:
     void request()
     {
         QString reason;
-        if (take(Kind::Success, QStringLiteral("Серийный номер: ") + number)) {
+        // Silent at address 0, it may still sit at the work address; then it is put back first.
+        if (take(Kind::Info, QStringLiteral("Светильник найден по временному адресу 1"))) {
+            reset();
+            if (!problem.isEmpty())
+                return;
+            if (!take(Kind::Success, QStringLiteral("Серийный номер: ") + number))
+                return fail(QStringLiteral("found at the work address, but no number"));
+            outcome = QStringLiteral("success at the work address");
+            succeeded = true;
+        } else if (take(Kind::Success, QStringLiteral("Серийный номер: ") + number)) {
             outcome = QStringLiteral("success");
             succeeded = true;
         } else if (takeReason(Kind::Error, QStringLiteral("Не удалось прочитать серийный номер: "),
@@ -148,8 +157,9 @@ private:
                               QStringLiteral("Не удалось установить связь со светильником: "),
                               reason)) {
             outcome = QStringLiteral("error: no contact: ") + reason;
-            // The luminaire may have taken the work address on an attempt whose answer was lost.
-            if (reason != LineTexts::writeFailed)
+            // The luminaire may have taken the work address on an attempt whose answer was lost;
+            // only a request that never left spares the reset.
+            if (reason != LineTexts::writeFailed || at < lines.size())
                 reset();
         } else {
             fail(QStringLiteral("unexpected line"));
@@ -290,6 +300,9 @@ void tst_Soak::soak()
     std::mt19937 rng(seed);
     QMap<QString, int> tally;
     bool quietLine = true;
+    // Whether the log's latest line about the luminaire's address warns that it may be at 1.
+    bool addressWarned = false;
+    Kind previousKind = Kind::Info; // the start-up hint
     int requests = 0;
     int faulted = 0;
     QElapsedTimer total;
@@ -299,6 +312,10 @@ void tst_Soak::soak()
         const auto op = Operation(rng() % 6);
         const quint32 typoRoll = rng() % 100;
         const quint32 typoPlace = rng() % 16;
+        // Now and then a second click comes while the first is under way, as a fast double
+        // click gives it; it must be ignored.
+        const quint32 doubleRoll = rng() % 100;
+        const auto second = Operation(rng() % 6);
         Typo typo = NoTypo;
         if (op != Request) {
             typo = typoRoll < 2 ? WrongNumber : typoRoll < 3 ? Unreadable : NoTypo;
@@ -316,7 +333,10 @@ void tst_Soak::soak()
         h.device.clearLog();
         QElapsedTimer timer;
         timer.start();
-        h.click(operations[op].button);
+        if (doubleRoll < 4)
+            h.clickDuringFirstLine(operations[op].button, operations[second].button);
+        else
+            h.click(operations[op].button);
         const qint64 elapsed = timer.elapsed();
         const Lines lines = h.newLines();
         const QList<Fault> faults = h.device.appliedFaults();
@@ -334,6 +354,19 @@ void tst_Soak::soak()
             problem = QStringLiteral("controls left disabled");
         if (problem.isEmpty() && (h.window.findChild<Serial *>()->isOpen() || !h.portIsFree()))
             problem = QStringLiteral("port left open");
+        for (const LogLine &l : lines) {
+            if (problem.isEmpty() && l.kind == Kind::Title && previousKind == Kind::Title)
+                problem = QStringLiteral("a title right after a title");
+            previousKind = l.kind;
+            if (l.kind == Kind::Info && l.text == QStringLiteral("Адрес светильника сброшен"))
+                addressWarned = false;
+            else if (l.kind == Kind::Warning &&
+                     l.text.startsWith(QStringLiteral("Не удалось сбросить адрес светильника: ")))
+                addressWarned = true;
+        }
+        if (problem.isEmpty() && address != Serial::DefaultAddress && !addressWarned)
+            problem =
+                QStringLiteral("luminaire at address %1 and no warning about it").arg(address);
         if (problem.isEmpty() && judge.resetDone && address != Serial::DefaultAddress)
             problem = QStringLiteral("reset reported, luminaire at address %1").arg(address);
         if (problem.isEmpty() && !judge.resetSent && address != addressBefore &&
@@ -373,6 +406,8 @@ void tst_Soak::soak()
         ++tally[QStringLiteral("= %1").arg(worst == Kind::Error     ? "error"
                                            : worst == Kind::Warning ? "warning"
                                                                     : "success")];
+        if (doubleRoll < 4)
+            ++tally[QStringLiteral("~ second click ignored")];
         if (judge.resetSent)
             ++tally[judge.resetDone ? QStringLiteral("~ reset done")
                                     : QStringLiteral("~ reset failed")];
