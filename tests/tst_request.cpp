@@ -184,7 +184,10 @@ void tst_Request::luminaireLeftAtWorkAddress()
     h.device.setAddress(Serial::WorkAddress);
     h.device.enqueue(faults);
 
+    QElapsedTimer timer;
+    timer.start();
     h.click("pushButton_request");
+    qInfo("found at the work address: %lld ms", timer.elapsed());
 
     QCOMPARE(h.newLines(), lines);
     QCOMPARE(h.enabledAtNewLines(), (QList<bool>{false, false, false, false}));
