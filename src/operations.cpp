@@ -27,6 +27,14 @@ private:
     bool &m_busy;
 };
 
+QString stoppedText()
+{
+    return QStringLiteral("Операция прервана");
+}
+
+// The luminaire reports its temperature in sixteenths of a degree.
+constexpr int SixteenthsPerDegree = 16;
+
 } // namespace
 
 Operations::Operations(Serial *serial, QObject *parent)
@@ -113,7 +121,7 @@ void Operations::runAtWorkAddress(const QByteArray &serialNumber,
         log(Info, QStringLiteral("Связь со светильником установлена"));
         pause(AddressPauseMs);
         if (stopRequested())
-            log(Error, QStringLiteral("Операция прервана"));
+            log(Error, stoppedText());
         else
             operation(Serial::WorkAddress);
         // Kept even when stopping: the luminaire gets its usual rest before the reset.
@@ -169,7 +177,7 @@ void Operations::measureTemperature(uchar address)
     log(Info, QStringLiteral("Измерение запущено, ожидание результата…"));
     pause(MeasurementMs);
     if (stopRequested()) {
-        log(Error, QStringLiteral("Операция прервана"));
+        log(Error, stoppedText());
         return;
     }
     r = m_serial->readTemperature(address);
@@ -183,9 +191,8 @@ void Operations::measureTemperature(uchar address)
 
 void Operations::readFirmwareVersion(uchar address)
 {
-    constexpr quint8 NotSupported = 3;
     const Serial::Result r = m_serial->readFirmwareVersion(address);
-    if (r.code == Serial::DeviceError && r.deviceError == NotSupported) {
+    if (r.code == Serial::DeviceError && r.deviceError == Serial::CommandNotSupported) {
         log(Warning, QStringLiteral(
                          "Прошивка светильника не поддерживает чтение версии (ранняя версия ПО)"));
     } else if (r.code != Serial::Ok) {
@@ -228,8 +235,8 @@ QString Operations::serialNumberText(const QByteArray &serial)
 
 bool Operations::serialNumberFromText(const QString &text, QByteArray &serial)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{16}")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{%1}").arg(2 * Serial::SerialNumberSize)));
     QString digits = text;
     digits.remove(QLatin1Char(' '));
     if (!pattern.match(digits).hasMatch())
@@ -245,14 +252,15 @@ static int temperatureSixteenths(const QByteArray &payload)
 
 double Operations::temperatureCelsius(const QByteArray &payload)
 {
-    return temperatureSixteenths(payload) / 16.0;
+    return temperatureSixteenths(payload) / double(SixteenthsPerDegree);
 }
 
 QString Operations::temperatureText(const QByteArray &payload)
 {
     const int sixteenths = temperatureSixteenths(payload);
     // Rounded in whole tenths so that halves go away from zero and no "-0.0" can appear.
-    const int magnitude = (std::abs(sixteenths) * 10 + 8) / 16;
+    const int magnitude =
+        (std::abs(sixteenths) * 10 + SixteenthsPerDegree / 2) / SixteenthsPerDegree;
     const int tenths = sixteenths < 0 ? -magnitude : magnitude;
     return QString::number(tenths / 10.0, 'f', 1);
 }

@@ -152,59 +152,63 @@ Serial::Result Serial::receiveOnce(uchar command)
 
 Serial::Result Serial::readSerialNumber(uchar address)
 {
-    Result r = transact(address, 0x33, {});
-    if (r.code == Ok && r.payload.size() != 8)
+    Result r = transact(address, ReadSerialNumber, {});
+    if (r.code == Ok && r.payload.size() != SerialNumberSize)
         r.code = BadResponse;
     return r;
 }
 
 Serial::Result Serial::setAddress(const QByteArray &serial, uchar address)
 {
-    QByteArray data = serial.left(8);
+    QByteArray data = serial.left(SerialNumberSize);
     data.append(char(address));
     // What the luminaire puts in this reply is its own affair: only its size is checked.
-    Result r = transact(DefaultAddress, 0xAD, data);
-    if (r.code == Ok && r.payload.size() < 9)
+    Result r = transact(DefaultAddress, SetAddress, data);
+    if (r.code == Ok && r.payload.size() < SetAddressDataSize)
         r.code = BadResponse;
     return r;
 }
 
 Serial::Result Serial::setLightState(uchar address, uchar mode)
 {
-    Result r = transact(address, 0x65, QByteArray(1, char(mode)));
-    if (r.code == Ok && r.payload.size() < 1)
+    Result r = transact(address, SetLightState, QByteArray(1, char(mode)));
+    if (r.code == Ok && r.payload.size() < LightStateReplySize)
         r.code = BadResponse;
     return r;
 }
 
 Serial::Result Serial::startTempMeasurement(uchar address)
 {
-    return transact(address, 0x66, {});
+    return transact(address, StartTempMeasurement, {});
 }
 
 Serial::Result Serial::readTemperature(uchar address)
 {
-    Result r = transact(address, 0x67, {});
-    if (r.code == Ok && r.payload.size() < 2)
+    Result r = transact(address, ReadTemperature, {});
+    if (r.code == Ok && r.payload.size() < TemperatureReplySize)
         r.code = BadResponse;
     return r;
 }
 
 Serial::Result Serial::readFirmwareVersion(uchar address)
 {
-    Result r = transact(address, 0x6E, {});
-    if (r.code == Ok && r.payload.size() < 1)
+    Result r = transact(address, ReadFirmwareVersion, {});
+    if (r.code == Ok && r.payload.size() < FirmwareVersionReplySize)
         r.code = BadResponse;
     return r;
 }
 
+// CRC-16/MODBUS: polynomial 0x8005 taken bit-reversed (0xA001) so that each byte is shifted in
+// from its low end, initial value 0xFFFF, no final XOR.
 quint16 Serial::crc16(const uchar *data, int len)
 {
-    quint16 crc = 0xFFFF;
+    constexpr quint16 ReflectedPolynomial = 0xA001;
+    constexpr quint16 InitialValue = 0xFFFF;
+    quint16 crc = InitialValue;
     for (int i = 0; i < len; ++i) {
         crc ^= data[i];
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+            crc = (crc & 1) ? (crc >> 1) ^ ReflectedPolynomial : crc >> 1;
     }
     return crc;
 }
@@ -282,7 +286,7 @@ Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Res
         result.code = BadResponse;
         return Acceptance::Complete;
     }
-    if (bytes[4] != 0) {
+    if (bytes[4] != NoDeviceError) {
         result.code = DeviceError;
         result.deviceError = bytes[4];
         return Acceptance::Complete;
@@ -316,35 +320,35 @@ QString Serial::describe(const Result &r)
 QString Serial::deviceErrorText(uchar status)
 {
     switch (status) {
-    case 1:
+    case WrongLength:
         return QStringLiteral("неверная длина");
-    case 2:
+    case CommandReserved:
         return QStringLiteral("команда зарезервирована");
-    case 3:
+    case CommandNotSupported:
         return QStringLiteral("команда не поддерживается");
-    case 4:
+    case DeviceNotFound:
         return QStringLiteral("устройство не обнаружено");
-    case 5:
+    case NoSuchRegister:
         return QStringLiteral("отсутствует регистр с указанным адресом");
-    case 6:
+    case InvalidValue:
         return QStringLiteral("недопустимое значение в запросе");
-    case 7:
+    case RequestAccepted:
         return QStringLiteral("запрос принят, требуется время на обработку");
-    case 8:
+    case DeviceBusy:
         return QStringLiteral("устройство занято");
-    case 9:
+    case ReadWriteError:
         return QStringLiteral("ошибка чтения/записи");
-    case 10:
+    case SyntaxError:
         return QStringLiteral("ошибка синтаксиса");
-    case 11:
+    case RegisterAddressMismatch:
         return QStringLiteral("несовпадение адреса регистра");
-    case 12:
+    case DataMismatch:
         return QStringLiteral("несовпадение данных");
-    case 13:
+    case RequestTooLarge:
         return QStringLiteral("запрос превышает размер буфера");
-    case 14:
+    case ResponseTooLarge:
         return QStringLiteral("ответ превышает размер буфера");
-    case 15:
+    case AddressAssignmentError:
         return QStringLiteral("ошибка назначения адресов");
     default:
         return QStringLiteral("неизвестная ошибка (код %1)").arg(status);

@@ -2,8 +2,8 @@
 #define SERIAL_H
 
 #include <QByteArray>
-#include <QList>
 #include <QElapsedTimer>
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
@@ -38,6 +38,36 @@ public:
         QByteArray payload;
     };
 
+    // The luminaire's commands, by the code that names each on the line.
+    enum Command : uchar {
+        ReadSerialNumber = 0x33,
+        SetAddress = 0xAD,
+        SetLightState = 0x65,
+        StartTempMeasurement = 0x66,
+        ReadTemperature = 0x67,
+        ReadFirmwareVersion = 0x6E
+    };
+
+    // The status byte of an answer: anything else than NoDeviceError is the luminaire's refusal.
+    enum DeviceStatus : uchar {
+        NoDeviceError = 0,
+        WrongLength = 1,
+        CommandReserved = 2,
+        CommandNotSupported = 3,
+        DeviceNotFound = 4,
+        NoSuchRegister = 5,
+        InvalidValue = 6,
+        RequestAccepted = 7,
+        DeviceBusy = 8,
+        ReadWriteError = 9,
+        SyntaxError = 10,
+        RegisterAddressMismatch = 11,
+        DataMismatch = 12,
+        RequestTooLarge = 13,
+        ResponseTooLarge = 14,
+        AddressAssignmentError = 15
+    };
+
     // Where a response stands after the bytes collected so far.
     enum class Acceptance { NeedMore, Complete };
 
@@ -47,6 +77,13 @@ public:
     static constexpr uchar LightOff = 0;
     static constexpr uchar LightStandby = 30;
     static constexpr uchar LightAlarm = 100;
+
+    static constexpr int SerialNumberSize = 8;
+    // The serial number and the new address; the luminaire's reply is at least as long.
+    static constexpr int SetAddressDataSize = SerialNumberSize + 1;
+    static constexpr int LightStateReplySize = 1;
+    static constexpr int TemperatureReplySize = 2;
+    static constexpr int FirmwareVersionReplySize = 1;
 
     static constexpr int StartByte = 0x3A;
     static constexpr int MaxFrameSize = 64;
