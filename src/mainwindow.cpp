@@ -21,10 +21,14 @@ MainWindow::MainWindow(QWidget *parent)
             ui->lineEdit_response->setText(QStringLiteral("нет ответа"));
             return;
         }
-        ui->lineEdit_response->setText(serialNumberText(read));
+        ui->lineEdit_response->setText(Operations::serialNumberText(read));
         ui->lineEdit_response->setReadOnly(false);
     });
     ui->setupUi(this);
+    setWindowTitle(
+        QCoreApplication::translate("MainWindow", "ТАЛВЕРА Считыватель серийных номеров v. %1")
+            .arg(QStringLiteral(TALVERA_VERSION)));
+    ui->comboBox_baudrates->addItem(QString::number(Operations::BaudRate));
     ui->comboBox_com_ports->refill();
     addToLog(QStringLiteral("Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер "
                             "светильника."),
@@ -114,7 +118,7 @@ void MainWindow::on_pushButton_request_clicked()
 
 bool MainWindow::parseSerialNumber(QByteArray &serialNumber)
 {
-    if (serialNumberFromText(ui->lineEdit_response->text(), serialNumber))
+    if (Operations::serialNumberFromText(ui->lineEdit_response->text(), serialNumber))
         return true;
     addToLog(QStringLiteral("Серийный номер не распознан — сначала нажмите «Запрос»"), Error);
     return false;

@@ -32,23 +32,6 @@ public:
     void setControlsEnabled(bool enabled);
     void addToLog(const QString &text, MainWindow::LogKind kind);
 
-    static QString serialNumberText(const QByteArray &serial)
-    {
-        return Operations::serialNumberText(serial);
-    }
-    static bool serialNumberFromText(const QString &text, QByteArray &serial)
-    {
-        return Operations::serialNumberFromText(text, serial);
-    }
-    static QString temperatureText(const QByteArray &payload)
-    {
-        return Operations::temperatureText(payload);
-    }
-    static QString firmwareVersionText(const QByteArray &payload)
-    {
-        return Operations::firmwareVersionText(payload);
-    }
-
 private slots:
     void on_pushButton_request_clicked();
     void on_pushButton_clicked();

@@ -24,9 +24,9 @@ private slots:
 
 void tst_Texts::serialNumberShown()
 {
-    QCOMPARE(MainWindow::serialNumberText(hex("0123456789ABCDEF")),
+    QCOMPARE(Operations::serialNumberText(hex("0123456789ABCDEF")),
              QStringLiteral("0123 4567 89AB CDEF"));
-    QCOMPARE(MainWindow::serialNumberText(hex("00000000000000FF")),
+    QCOMPARE(Operations::serialNumberText(hex("00000000000000FF")),
              QStringLiteral("0000 0000 0000 00FF"));
 }
 
@@ -59,7 +59,7 @@ void tst_Texts::serialNumberTyped()
     QFETCH(QByteArray, serial);
 
     QByteArray parsed("untouched");
-    QCOMPARE(MainWindow::serialNumberFromText(text, parsed), !serial.isEmpty());
+    QCOMPARE(Operations::serialNumberFromText(text, parsed), !serial.isEmpty());
     QCOMPARE(parsed, serial.isEmpty() ? QByteArray("untouched") : serial);
 }
 
@@ -88,7 +88,7 @@ void tst_Texts::temperature()
 {
     QFETCH(QByteArray, payload);
     QFETCH(QString, shown);
-    QCOMPARE(MainWindow::temperatureText(payload), shown);
+    QCOMPARE(Operations::temperatureText(payload), shown);
 }
 
 void tst_Texts::firmwareVersion_data()
@@ -114,7 +114,7 @@ void tst_Texts::firmwareVersion()
 {
     QFETCH(QByteArray, payload);
     QFETCH(QString, shown);
-    QCOMPARE(MainWindow::firmwareVersionText(payload), shown);
+    QCOMPARE(Operations::firmwareVersionText(payload), shown);
 }
 
 QTEST_MAIN(tst_Texts)
