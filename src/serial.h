@@ -30,6 +30,7 @@ public:
         ChecksumError = 5,
         DeviceError = 6
     };
+    Q_ENUM(ResultCode)
 
     struct Result
     {
