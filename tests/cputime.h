@@ -3,16 +3,15 @@
 
 #include <QtGlobal>
 
-#include <sys/resource.h>
+#include <ctime>
 
 // CPU time of the calling thread: waiting for the luminaire must cost next to nothing,
-// spinning would not.
+// spinning would not. To the nanosecond, as the benchmarks time single exchanges with it.
 inline double threadCpuMs()
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
-           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // Under valgrind every instruction costs tens of times more; the budget only has to tell
