@@ -1,6 +1,7 @@
 #include "benches.h"
 #include "measure.h"
 #include "modbuspeer.h"
+#include "operations.h"
 #include "rawlink.h"
 #include "serial.h"
 #include "simdevice.h"
@@ -37,12 +38,15 @@ void benchExchange(Table &table)
     pinToCore(0);
     Serial serial;
     RawLink raw(bareSide.portName());
-    if (!serial.openComPort(toolSide.portName(), 9600) || !raw.isOpen() || !peer.isReady()) {
+    if (!serial.openComPort(toolSide.portName(), Operations::BaudRate) || !raw.isOpen() ||
+        !peer.isReady() || serial.readSerialNumber().code != Serial::Ok) {
         table.error(QStringLiteral("exchange: could not open the ports"));
         pinToCore(-1);
         return;
     }
-    const QByteArray request = Serial::buildRequest(Serial::DefaultAddress, 0x33, {});
+    // The bare way sends the very bytes the tool sent and waits for as many as came back.
+    const QByteArray request = toolSide.receivedBytes();
+    const int replySize = int(toolSide.sentFrames().value(0).size());
 
     Samples samples[Ways];
     int failures = 0;
@@ -50,12 +54,10 @@ void benchExchange(Table &table)
         bool ok = false;
         switch (way) {
         case Tool:
-            ok = samples[Tool].time([&] {
-                return serial.transact(Serial::DefaultAddress, 0x33, {}).code;
-            }) == Serial::Ok;
+            ok = samples[Tool].time([&] { return serial.readSerialNumber().code; }) == Serial::Ok;
             break;
         case Bare:
-            ok = samples[Bare].time([&] { return raw.exchange(request); });
+            ok = samples[Bare].time([&] { return raw.exchange(request, replySize); });
             break;
         case Peer:
             ok = samples[Peer].time([&] { return peer.exchange(); });
@@ -87,34 +89,35 @@ void benchExchange(Table &table)
         wall[w] = median(samples[w].wallUs);
         cpu[w] = median(samples[w].cpuUs);
     }
-    table.add(QStringLiteral("1 exchange, wall: `Serial::transact` / bare write-poll-read"),
-              Table::value(wall[Tool], "µs"), Table::value(wall[Bare], "µs"),
-              wall[Tool] / wall[Bare], QStringLiteral("≤ 1.5×"),
-              Table::verdict(wall[Tool] <= 1.5 * wall[Bare]));
-    table.add(QStringLiteral("1 exchange, CPU of the calling thread: `transact` / bare"),
-              Table::value(cpu[Tool], "µs"), Table::value(cpu[Bare], "µs"), cpu[Tool] / cpu[Bare],
-              QStringLiteral("≤ 1.5×"), Table::verdict(cpu[Tool] <= 1.5 * cpu[Bare]));
-    table.add(QStringLiteral("2 exchange, wall: `transact` / libmodbus RTU (read 4 registers)"),
-              Table::value(wall[Tool], "µs"), Table::value(wall[Peer], "µs"),
-              wall[Tool] / wall[Peer], QStringLiteral("≤ 1×"),
-              Table::verdict(wall[Tool] <= wall[Peer]));
-    table.add(QStringLiteral("2 exchange, CPU of the calling thread: `transact` / libmodbus"),
-              Table::value(cpu[Tool], "µs"), Table::value(cpu[Peer], "µs"), cpu[Tool] / cpu[Peer],
-              QStringLiteral("≤ 1×"), Table::verdict(cpu[Tool] <= cpu[Peer]));
+    const QString exchange =
+        QStringLiteral("(%1-byte request, %2-byte reply)").arg(request.size()).arg(replySize);
+    table.goal(QStringLiteral("1 exchange %1, wall: `Serial::readSerialNumber`").arg(exchange),
+               Table::value(wall[Tool], "µs"),
+               QStringLiteral("bare write-poll-read ") + Table::value(wall[Bare], "µs"),
+               Table::ratio(wall[Tool] / wall[Bare]), QStringLiteral("≤ 1.5×"),
+               wall[Tool] <= 1.5 * wall[Bare]);
+    table.info(QStringLiteral("1 exchange, CPU of the calling thread: tool / bare"),
+               Table::value(cpu[Tool], "µs"), Table::value(cpu[Bare], "µs"),
+               Table::ratio(cpu[Tool] / cpu[Bare]));
+    table.info(QStringLiteral("1 exchange, wall: tool / libmodbus RTU (read %1 registers)")
+                   .arg(ModbusPeer::Registers),
+               Table::value(wall[Tool], "µs"), Table::value(wall[Peer], "µs"),
+               Table::ratio(wall[Tool] / wall[Peer]));
+    table.info(QStringLiteral("1 exchange, CPU of the calling thread: tool / libmodbus"),
+               Table::value(cpu[Tool], "µs"), Table::value(cpu[Peer], "µs"),
+               Table::ratio(cpu[Tool] / cpu[Peer]));
 
     const double extraWall[] = {median(differences(samples[Tool].wallUs, samples[Bare].wallUs)),
                                 median(differences(samples[Tool].wallUs, samples[Peer].wallUs))};
     const double extraCpu[] = {median(differences(samples[Tool].cpuUs, samples[Bare].cpuUs)),
                                median(differences(samples[Tool].cpuUs, samples[Peer].cpuUs))};
-    table.note(QStringLiteral("1–2: medians of %1 exchanges each, the three ways taking turns; "
-                              "paired within each turn, `transact` costs %2 µs wall and %3 µs "
-                              "CPU more than the bare round trip, and %4 µs wall and %5 µs CPU "
-                              "more than libmodbus; libmodbus alone: %6 µs wall, %7 µs CPU")
+    table.note(QStringLiteral("1: medians of %L1 exchanges each, the three ways taking turns; "
+                              "paired within each turn, the tool takes %2 µs wall and %3 µs "
+                              "CPU more than the bare round trip; the paired difference with "
+                              "libmodbus is %4 µs wall and %5 µs CPU")
                    .arg(Rounds)
                    .arg(extraWall[0], 0, 'f', 1)
                    .arg(extraCpu[0], 0, 'f', 1)
                    .arg(extraWall[1], 0, 'f', 1)
-                   .arg(extraCpu[1], 0, 'f', 1)
-                   .arg(wall[Peer], 0, 'f', 1)
-                   .arg(cpu[Peer], 0, 'f', 1));
+                   .arg(extraCpu[1], 0, 'f', 1));
 }

@@ -4,19 +4,14 @@
 #include "table.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
-// Milliseconds from spawning the program to the first byte of its first request reaching the
+// Milliseconds from starting the program to the first byte of its first request reaching the
 // simulated luminaire; a negative value when the run failed.
 double untilFirstRequest(SimDevice &device, const QStringList &arguments)
 {
@@ -29,25 +24,13 @@ double untilFirstRequest(SimDevice &device, const QStringList &arguments)
                 firstByteNs.compare_exchange_strong(none, wallNs());
         });
 
-    QList<QByteArray> bytes;
-    for (const QString &argument : arguments)
-        bytes.append(argument.toLocal8Bit());
-    QList<char *> argv;
-    for (QByteArray &argument : bytes)
-        argv.append(argument.data());
-    argv.append(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    pid_t pid = 0;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     const qint64 started = wallNs();
-    const int spawned = posix_spawn(&pid, argv.first(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    process.start(arguments.first(), arguments.mid(1));
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         device.setTrafficCallback({});
         return -1;
     }
@@ -94,9 +77,9 @@ void benchFirstRequest(Table &table)
     }
     const double cliMedian = median(cliMs);
     const double windowMedian = median(windowMs);
-    table.add(QStringLiteral("8 start to first request on the wire: `talvera-cli` / window "
-                             "(%1 each)")
-                  .arg(Runs),
-              Table::value(cliMedian, "ms"), Table::value(windowMedian, "ms"),
-              cliMedian / windowMedian, QStringLiteral("—"), Table::NoTarget);
+    table.info(QStringLiteral("7 start to first request on the wire: `talvera-cli` / window "
+                              "(median of %1)")
+                   .arg(Runs),
+               Table::value(cliMedian, "ms"), Table::value(windowMedian, "ms"),
+               Table::ratio(cliMedian / windowMedian));
 }

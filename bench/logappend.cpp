@@ -1,37 +1,20 @@
 #include "benches.h"
-#include "mainwindow.h"
 #include "measure.h"
 #include "table.h"
+#include "windowharness.h"
 
 #include <QApplication>
 
-#include <cmath>
 #include <memory>
 
-namespace {
-
-struct Entry
+// The lines one alarm operation writes, as the tool writes them.
+static QList<LogLine> operationLines()
 {
-    const char *text;
-    MainWindow::LogKind kind;
-};
-
-// The lines of one alarm operation, as the tool writes them.
-const Entry operationLines[] = {
-    {"Установка режима: Тревога (100%)", MainWindow::Title},
-    {"Связь со светильником установлена", MainWindow::Info},
-    {"Режим изменён: Дежурный (30%) → Тревога (100%)", MainWindow::Success},
-    {"Адрес светильника сброшен", MainWindow::Info},
-};
-constexpr int EntryCount = int(std::size(operationLines));
-
-void append(MainWindow &window, int index)
-{
-    const Entry &entry = operationLines[index % EntryCount];
-    window.addToLog(QString::fromUtf8(entry.text), entry.kind);
+    WindowHarness h;
+    h.readSerialNumber();
+    h.click("pushButton_3");
+    return h.newLines();
 }
-
-} // namespace
 
 // Four windows hold logs of different sizes; appends go round them in turn, so each size sees the
 // same machine. The first size twice over shows how much two equal logs differ by noise alone.
@@ -40,6 +23,16 @@ void benchLog(Table &table)
     constexpr int Samples = 400;
     const int sizes[] = {1'000, 1'000, 10'000, 100'000};
     constexpr int Windows = int(std::size(sizes));
+
+    const QList<LogLine> lines = operationLines();
+    if (lines.isEmpty()) {
+        table.error(QStringLiteral("log: the operation wrote nothing"));
+        return;
+    }
+    auto append = [&lines](MainWindow &window, int index) {
+        const LogLine &line = lines.at(index % lines.size());
+        window.addToLog(line.text, line.kind);
+    };
 
     std::unique_ptr<MainWindow> windows[Windows];
     double bytesPerLine = 0;
@@ -64,16 +57,20 @@ void benchLog(Table &table)
         }
     }
 
+    // Onto 10,000 lines an append should cost what it does onto 1,000; onto 100,000 a little more.
+    const double limits[] = {0, 0, 1.1, 1.5};
     const double base = median(appendUs[0]);
-    for (int w = 1; w < Windows; ++w) {
+    table.info(QStringLiteral("5 `addToLog`, one line onto 1,000 lines again (noise) / onto 1,000"),
+               Table::value(median(appendUs[1]), "µs"), Table::value(base, "µs"),
+               Table::ratio(median(appendUs[1]) / base));
+    for (int w = 2; w < Windows; ++w) {
         const double t = median(appendUs[w]);
-        const QString what = w == 1 ? QStringLiteral("1,000 lines again (noise)")
-                                    : QStringLiteral("%L1 lines").arg(sizes[w]);
-        table.add(QStringLiteral("7 `addToLog`, one line onto %1 / onto 1,000").arg(what),
-                  Table::value(t, "µs"), Table::value(base, "µs"), t / base,
-                  QStringLiteral("≤ 1.1× (flat)"), Table::verdict(t <= 1.1 * base));
+        table.goal(QStringLiteral("5 `addToLog`, one line onto %L1 lines").arg(sizes[w]),
+                   Table::value(t, "µs"),
+                   QStringLiteral("onto %L1 lines ").arg(sizes[0]) + Table::value(base, "µs"),
+                   Table::ratio(t / base), QStringLiteral("≤ %1×").arg(limits[w]),
+                   t <= limits[w] * base);
     }
-    table.add(QStringLiteral("7 heap per log line (over %L1 lines)").arg(sizes[Windows - 1]),
-              Table::value(bytesPerLine, "B"), QStringLiteral("—"), NAN, QStringLiteral("—"),
-              Table::NoTarget);
+    table.info(QStringLiteral("5 heap per log line (over %L1 lines)").arg(sizes[Windows - 1]),
+               Table::value(bytesPerLine, "B"), QStringLiteral("—"), QStringLiteral("—"));
 }

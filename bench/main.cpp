@@ -15,7 +15,7 @@ static QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
 }
 
-// Runs every benchmark, or those named on the command line, and prints one table.
+// Runs every benchmark, or those named on the command line, and prints the tables.
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,9 +27,12 @@ int main(int argc, char *argv[])
         void (*run)(Table &);
     };
     const Bench benches[] = {
-        {"exchange", benchExchange},         {"operations", benchOperations},
-        {"waiting", benchWaiting},           {"startup", benchStartup},
-        {"probing", benchProbing},           {"log", benchLog},
+        {"exchange", benchExchange},
+        {"waiting", benchWaiting},
+        {"operations", benchOperations},
+        {"startup", benchStartup},
+        {"log", benchLog},
+        {"probing", benchProbing},
         {"firstrequest", benchFirstRequest},
     };
     const QStringList chosen = app.arguments().mid(1);

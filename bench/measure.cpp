@@ -1,28 +1,10 @@
 #include "measure.h"
 
 #include <algorithm>
-#include <ctime>
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
-
-static qint64 clockNs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
-
-qint64 wallNs()
-{
-    return clockNs(CLOCK_MONOTONIC);
-}
-
-qint64 threadCpuNs()
-{
-    return clockNs(CLOCK_THREAD_CPUTIME_ID);
-}
 
 void pinToCore(int core)
 {

@@ -1,11 +1,17 @@
 #ifndef MEASURE_H
 #define MEASURE_H
 
+#include "cputime.h"
+
+#include <QDeadlineTimer>
 #include <QList>
 
-// Nanoseconds on the monotonic clock, and of CPU spent by the calling thread alone.
-qint64 wallNs();
-qint64 threadCpuNs();
+// The monotonic clock in nanoseconds, comparable across threads and with the programs the bench
+// starts.
+inline qint64 wallNs()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+}
 
 // Keeps the calling thread, and the threads it starts from now on, on one core (-1: any core).
 void pinToCore(int core);
@@ -24,13 +30,13 @@ struct Samples
 
     template <typename F> auto time(F &&f)
     {
-        const qint64 cpu0 = threadCpuNs();
+        const double cpu0 = threadCpuMs();
         const qint64 wall0 = wallNs();
         auto result = f();
         const qint64 wall1 = wallNs();
-        const qint64 cpu1 = threadCpuNs();
+        const double cpu1 = threadCpuMs();
         wallUs.append((wall1 - wall0) / 1000.0);
-        cpuUs.append((cpu1 - cpu0) / 1000.0);
+        cpuUs.append((cpu1 - cpu0) * 1000);
         return result;
     }
 };

@@ -1,21 +1,16 @@
+#include "operations.h"
 #include "benches.h"
 #include "measure.h"
-#include "serial.h"
 #include "table.h"
 #include "windowharness.h"
 
-#include <QSerialPort>
-
 #include <atomic>
-#include <cmath>
 
 namespace {
 
-constexpr int Baud = 9600;
-
 double wireMs(qsizetype bytes)
 {
-    return bytes * 10 * 1000.0 / Baud;
+    return bytes * 10 * 1000.0 / Operations::BaudRate;
 }
 
 // The simulated luminaire paces its replies at wire speed, writing each byte as its time begins,
@@ -39,7 +34,7 @@ struct LineLog
 
 void paceLine(SimDevice &device, LineLog &log)
 {
-    device.setBaudRate(Baud);
+    device.setBaudRate(Operations::BaudRate);
     device.setTrafficCallback(
         [&device, &log](SimDevice::Direction direction, const QByteArray &bytes, const QString &) {
             const qint64 now = wallNs();
@@ -84,47 +79,24 @@ struct Operation
 void benchOperations(Table &table)
 {
     constexpr int Rounds = 7;
+    constexpr double SlackMs = 10;
 
+    // Every operation at the work address rests after taking the address and before giving it
+    // back; the temperature also waits for its measurement.
+    constexpr int AddressPauses = 2 * Operations::AddressPauseMs;
     Operation operations[] = {
         {"pushButton_request", "request (serial number)", 0, {}, {}, {}, {}},
-        {"pushButton", "off", 200, {}, {}, {}, {}},
-        {"pushButton_2", "standby 30 %", 200, {}, {}, {}, {}},
-        {"pushButton_3", "alarm 100 %", 200, {}, {}, {}, {}},
-        {"pushButton_4", "temperature", 200 + 1100, {}, {}, {}, {}},
-        {"pushButton_version", "firmware version", 200, {}, {}, {}, {}},
+        {"pushButton", "off", AddressPauses, {}, {}, {}, {}},
+        {"pushButton_2", "standby 30 %", AddressPauses, {}, {}, {}, {}},
+        {"pushButton_3", "alarm 100 %", AddressPauses, {}, {}, {}, {}},
+        {"pushButton_4", "temperature", AddressPauses + Operations::MeasurementMs, {}, {}, {}, {}},
+        {"pushButton_version", "firmware version", AddressPauses, {}, {}, {}, {}},
     };
 
     WindowHarness h;
     LineLog line;
     paceLine(h.device, line);
-
-    SimDevice latencyDevice;
-    LineLog latencyLine;
-    paceLine(latencyDevice, latencyLine);
-    Serial serial;
-    serial.openComPort(latencyDevice.portName(), Baud);
-    QList<double> latencyMs;
-    SimDevice spare;
-    QList<double> openCloseMs;
-
     for (int round = 0; round < Rounds; ++round) {
-        for (int i = 0; i < 3; ++i) {
-            latencyDevice.clearLog();
-            latencyLine.clear();
-            const qint64 start = wallNs();
-            const Serial::Result r = serial.transact(Serial::DefaultAddress, 0x33, {});
-            const double ms = (wallNs() - start) / 1e6;
-            if (r.code != Serial::Ok)
-                table.error(QStringLiteral("operations: a latency exchange failed"));
-            latencyMs.append(ms - lineMs(latencyDevice, latencyLine.heldMs));
-
-            QSerialPort port;
-            port.setPortName(spare.portName());
-            const qint64 openStart = wallNs();
-            if (port.open(QIODevice::ReadWrite))
-                port.close();
-            openCloseMs.append((wallNs() - openStart) / 1e6);
-        }
         for (Operation &op : operations) {
             h.newLines();
             h.device.clearLog();
@@ -146,7 +118,6 @@ void benchOperations(Table &table)
         }
     }
 
-    const double latency = median(latencyMs);
     QStringList spent;
     for (const Operation &op : operations) {
         spent.append(QStringLiteral("%1 %2 + %3 ms")
@@ -155,25 +126,20 @@ void benchOperations(Table &table)
                          .arg(median(op.afterMs), 0, 'f', 1));
         const double measured = median(op.measuredMs);
         const double floor = median(op.floorMs);
-        const double allowed = 1.02 * floor + latency;
-        table.add(QStringLiteral("3 9600 Bd, window: %1").arg(QLatin1String(op.name)),
-                  Table::value(measured, "ms"), Table::value(floor, "ms"), measured / floor,
-                  QStringLiteral("≤ ") + Table::value(allowed, "ms"),
-                  Table::verdict(measured <= allowed));
+        table.goal(QStringLiteral("3 one click at %1 Bd, window: %2")
+                       .arg(Operations::BaudRate)
+                       .arg(QLatin1String(op.name)),
+                   Table::value(measured, "ms"),
+                   QStringLiteral("floor ") + Table::value(floor, "ms"),
+                   Table::difference(measured - floor, "ms"),
+                   QStringLiteral("≤ floor + %1 ms").arg(SlackMs), measured <= floor + SlackMs);
     }
-    table.add(QStringLiteral("3 (part of every click) one `QSerialPort` open + close"),
-              Table::value(median(openCloseMs), "ms"), QStringLiteral("—"), NAN,
-              QStringLiteral("—"), Table::NoTarget);
-    table.note(QStringLiteral(
-                   "3: floor = the prescribed pauses plus the wire time of every request and reply "
-                   "at 9600 Bd, 10 bits a byte (the simulator holds each reply back for its "
-                   "request's time in whole ms, so the floor is within 0.5 ms an exchange of the "
-                   "bytes × 10 / 9600); target = 1.02 × floor + one reply latency L = %1 ms, the "
-                   "median of `transact` wall time less its floor at 9600 Bd (%2 exchanges); "
-                   "medians of %3 clicks each")
-                   .arg(latency, 0, 'f', 2)
-                   .arg(latencyMs.size())
-                   .arg(Rounds));
+    table.note(
+        QStringLiteral("3: floor = the prescribed pauses plus the wire time of every request "
+                       "and reply, 10 bits a byte (the simulator holds each reply back for "
+                       "its request's time in whole ms, so the floor is within 0.5 ms an "
+                       "exchange of the bytes × 10 / baud rate); medians of %1 clicks each")
+            .arg(Rounds));
     table.note(QStringLiteral("3: the window's own time before the first request reaches the "
                               "line + after the last reply has left it: %1")
                    .arg(spent.join(QStringLiteral(", "))));

@@ -7,8 +7,6 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
-#include <cmath>
-
 // findComPorts lists the ports and then opens and closes every one of them, so its time is the
 // listing plus one open/close per port. A pty stands in for a port where the machine has none.
 void benchProbing(Table &table)
@@ -41,16 +39,15 @@ void benchProbing(Table &table)
     const double find = median(findUs) / 1000;
     const double list = median(listUs) / 1000;
     const double openClose = median(openCloseUs) / 1000;
-    table.add(QStringLiteral("6 `findComPorts`: %1 port(s) listed, %2 opened / listing alone")
-                  .arg(listed)
-                  .arg(opened),
-              Table::value(find, "ms"), Table::value(list, "ms"), find / list, QStringLiteral("—"),
-              Table::NoTarget);
+    table.info(QStringLiteral("6 `findComPorts`: %1 port(s) listed, %2 opened / listing alone")
+                   .arg(listed)
+                   .arg(opened),
+               Table::value(find, "ms"), Table::value(list, "ms"), Table::ratio(find / list));
     if (listed > 0)
-        table.add(QStringLiteral("6 growth per listed port: (findComPorts − listing) / ports"),
-                  Table::value((find - list) / listed, "ms"), QStringLiteral("—"), NAN,
-                  QStringLiteral("—"), Table::NoTarget);
-    table.add(QStringLiteral("6 proxy for one more port: `QSerialPort` open + close on a pty"),
-              Table::value(openClose, "ms"), QStringLiteral("—"), NAN, QStringLiteral("—"),
-              Table::NoTarget);
+        table.info(QStringLiteral("6 growth per listed port: (findComPorts − listing) / ports"),
+                   Table::value((find - list) / listed, "ms"), QStringLiteral("—"),
+                   QStringLiteral("—"));
+    table.info(QStringLiteral("6 one more port, and part of every click: `QSerialPort` open + "
+                              "close on a pty"),
+               Table::value(openClose, "ms"), QStringLiteral("—"), QStringLiteral("—"));
 }

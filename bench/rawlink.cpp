@@ -21,13 +21,12 @@ RawLink::~RawLink()
         ::close(m_fd);
 }
 
-bool RawLink::exchange(const QByteArray &request)
+bool RawLink::exchange(const QByteArray &request, int replySize)
 {
     if (::write(m_fd, request.constData(), size_t(request.size())) != request.size())
         return false;
     int got = 0;
-    int expected = 5;
-    while (got < expected) {
+    while (got < replySize) {
         pollfd fd{m_fd, POLLIN, 0};
         if (::poll(&fd, 1, 500) <= 0)
             return false;
@@ -35,8 +34,6 @@ bool RawLink::exchange(const QByteArray &request)
         if (n <= 0)
             return false;
         got += int(n);
-        if (got >= 3)
-            expected = m_reply[2] + 5;
     }
-    return got == expected;
+    return got == replySize;
 }

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The floor of an exchange on a pty: write the request, then poll and read until the reply's
-// length byte says it is complete. No checks, no retries, no buffering beyond one frame.
+// The floor of an exchange on a pty: write the request, then poll and read until as many bytes
+// have come as the reply has. No checks, no retries, no buffering beyond one frame.
 class RawLink
 {
 public:
@@ -15,11 +15,11 @@ public:
     RawLink &operator=(const RawLink &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
-    bool exchange(const QByteArray &request);
+    bool exchange(const QByteArray &request, int replySize);
 
 private:
     int m_fd = -1;
-    unsigned char m_reply[64];
+    char m_reply[256];
 };
 
 #endif // RAWLINK_H

@@ -1,12 +1,12 @@
 #include "shownprobe.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 
 ShownProbe::ShownProbe(QObject *window)
     : QObject(window)
@@ -16,14 +16,12 @@ ShownProbe::ShownProbe(QObject *window)
 
 void ShownProbe::stamp()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::printf("%lld\n", now.tv_sec * 1'000'000'000LL + now.tv_nsec);
+    std::printf("%lld\n", QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs());
     std::fflush(stdout);
 }
 
-// From the process's own memory map: ru_maxrss would also count the parent's resident memory at
-// the moment it spawned this process.
+// From the process's own status: ru_maxrss would also count the parent's resident memory at the
+// moment it forked this process.
 void ShownProbe::peakMemory()
 {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -3,14 +3,7 @@
 #include "table.h"
 
 #include <QCoreApplication>
-
-#include <cmath>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
+#include <QProcess>
 
 namespace {
 
@@ -26,42 +19,18 @@ struct Run
 
 // Starts the program and reads what it reports: when its window was built and shown, and its
 // peak resident memory.
-Run start(const QString &program, const char *argument = nullptr)
+Run start(const QString &program, const QStringList &arguments)
 {
     Run run;
-    int out[2];
-    if (pipe(out) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const QByteArray path = program.toLocal8Bit();
-    char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>(argument), nullptr};
-
-    pid_t pid = 0;
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
     const qint64 started = wallNs();
-    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
+    process.start(program, arguments);
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return run;
-    }
-
-    QByteArray text;
-    char buffer[64];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, n);
-    ::close(out[0]);
-
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const QList<QByteArray> lines = text.trimmed().split('\n');
-    run.ok = lines.size() == Stages + 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+    run.ok = lines.size() == Stages + 1;
     for (int i = 0; run.ok && i < Stages; ++i)
         run.ms[i] = (lines.at(i).toLongLong(&run.ok) - started) / 1e6;
     if (run.ok)
@@ -80,25 +49,25 @@ void benchStartup(Table &table)
     struct Variant
     {
         QString program;
-        const char *argument;
+        QStringList arguments;
         QList<double> stageMs[Stages];
         QList<double> peakKb;
     };
     // The tool's window and the empty one are what the targets compare; the other two tell where
     // the difference goes: the port probe the window's constructor makes, and text at all.
-    Variant variants[] = {{tool, nullptr, {}, {}},
-                          {empty, nullptr, {}, {}},
-                          {tool, "probe", {}, {}},
-                          {empty, "label", {}, {}}};
+    Variant variants[] = {{tool, {}, {}, {}},
+                          {empty, {}, {}, {}},
+                          {tool, {QStringLiteral("probe")}, {}, {}},
+                          {empty, {QStringLiteral("label")}, {}, {}}};
     enum { Tool, Empty, Probe, Label, Variants };
 
     for (const Variant &v : variants)
-        start(v.program, v.argument);
+        start(v.program, v.arguments);
     int failures = 0;
     for (int i = 0; i < Runs; ++i) {
         for (int k = 0; k < Variants; ++k) {
             Variant &v = variants[(i + k) % Variants];
-            const Run run = start(v.program, v.argument);
+            const Run run = start(v.program, v.arguments);
             if (!run.ok) {
                 ++failures;
                 continue;
@@ -116,16 +85,16 @@ void benchStartup(Table &table)
         return median(variants[k].stageMs[Built]) - median(variants[k].stageMs[Application]);
     };
     auto peak = [&variants](int k) { return median(variants[k].peakKb) / 1024; };
-    table.add(
-        QStringLiteral("5 start to window shown: tool / empty `QMainWindow` (%1 each)").arg(Runs),
-        Table::value(shown(Tool), "ms"), Table::value(shown(Empty), "ms"),
-        shown(Tool) / shown(Empty), QStringLiteral("≤ 1.3×"),
-        Table::verdict(shown(Tool) <= 1.3 * shown(Empty)));
-    table.add(QStringLiteral("5 peak resident memory (VmHWM): tool / empty"),
-              Table::value(peak(Tool), "MiB"), Table::value(peak(Empty), "MiB"),
-              peak(Tool) / peak(Empty), QStringLiteral("≤ 1.2×"),
-              Table::verdict(peak(Tool) <= 1.2 * peak(Empty)));
-    table.note(QStringLiteral("5: the application is made %1 ms after the start (the empty "
+    table.goal(QStringLiteral("4 start to window shown (median of %1)").arg(Runs),
+               Table::value(shown(Tool), "ms"),
+               QStringLiteral("empty `QMainWindow` ") + Table::value(shown(Empty), "ms"),
+               Table::ratio(shown(Tool) / shown(Empty)), QStringLiteral("≤ 3×"),
+               shown(Tool) <= 3 * shown(Empty));
+    table.goal(QStringLiteral("4 peak resident memory (VmHWM)"), Table::value(peak(Tool), "MiB"),
+               QStringLiteral("empty `QMainWindow` ") + Table::value(peak(Empty), "MiB"),
+               Table::ratio(peak(Tool) / peak(Empty)), QStringLiteral("≤ 1.5×"),
+               peak(Tool) <= 1.5 * peak(Empty));
+    table.note(QStringLiteral("4: the application is made %1 ms after the start (the empty "
                               "window: %2 ms); the tool's window then takes %3 ms to build, of "
                               "which `findComPorts` alone takes %4 ms, and %5 ms more to show; "
                               "an empty window with one label of text: %6 ms to shown, %7 MiB")

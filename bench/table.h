@@ -5,32 +5,33 @@
 #include <QString>
 #include <QStringList>
 
-// The one table the bench prints, in Markdown so that it can go into README as it is.
+// What the bench prints, in Markdown so that it can go into README as it is: one table of the
+// figures held to a limit, one of the figures kept for reference, then notes.
 class Table
 {
 public:
-    enum Verdict { Holds, Fails, NoTarget };
-
-    void add(const QString &measure, const QString &measured, const QString &reference,
-             double ratio, const QString &target, Verdict verdict);
+    // against: what the figure is measured against; comparison: how it compares with that.
+    void goal(const QString &measure, const QString &measured, const QString &against,
+              const QString &comparison, const QString &limit, bool holds);
+    void info(const QString &measure, const QString &measured, const QString &reference,
+              const QString &comparison);
     void note(const QString &text) { m_notes.append(text); }
-    // Something went wrong with the measurement itself, not with a target.
+    // Something went wrong with the measurement itself, not with a limit.
     void error(const QString &text);
     bool hasErrors() const { return m_errors > 0; }
+    bool holds() const { return m_failed == 0; }
     void print() const;
 
     static QString value(double number, const char *unit);
-    static Verdict verdict(bool holds) { return holds ? Holds : Fails; }
+    static QString ratio(double number);
+    static QString difference(double number, const char *unit);
 
 private:
-    struct Row
-    {
-        QStringList cells;
-        Verdict verdict;
-    };
-    QList<Row> m_rows;
+    QList<QStringList> m_goals;
+    QList<QStringList> m_infos;
     QStringList m_notes;
     int m_errors = 0;
+    int m_failed = 0;
 };
 
 #endif // TABLE_H
