@@ -2,25 +2,20 @@
 
 #include "wireframe.h"
 
+#include <QtEndian>
+
 QList<RequestFrame> RequestParser::feed(QByteArrayView bytes)
 {
     m_buffer.append(bytes);
     QList<RequestFrame> frames;
     for (;;) {
         const qsizetype start = m_buffer.indexOf(char(WireFrame::StartByte));
-        if (start < 0) {
-            m_discarded += m_buffer.size();
-            m_buffer.clear();
-            break;
-        }
-        m_discarded += start;
-        m_buffer.remove(0, start);
+        m_buffer.remove(0, start < 0 ? m_buffer.size() : start);
         if (m_buffer.size() < 3)
             break;
 
         const int length = quint8(m_buffer.at(2));
         if (length < 1 || length > WireFrame::MaxRequestLength) {
-            ++m_discarded;
             m_buffer.remove(0, 1);
             continue;
         }
@@ -33,22 +28,13 @@ QList<RequestFrame> RequestParser::feed(QByteArrayView bytes)
         frame.address = quint8(frame.raw.at(1));
         frame.command = quint8(frame.raw.at(3));
         frame.data = frame.raw.mid(4, length - 1);
-        const quint16 crc = quint8(frame.raw.at(total - 2)) | quint8(frame.raw.at(total - 1)) << 8;
-        frame.crcOk = WireFrame::crc16(QByteArrayView(frame.raw).first(total - 2)) == crc;
+        frame.crcOk = WireFrame::crc16(QByteArrayView(frame.raw).first(total - 2)) ==
+                      qFromLittleEndian<quint16>(frame.raw.constData() + total - 2);
         frames.append(frame);
 
         // A corrupted length byte may have swallowed the start of the next frame, so only the
         // start byte of a bad frame is consumed.
-        const qsizetype consumed = frame.crcOk ? total : 1;
-        if (!frame.crcOk)
-            ++m_discarded;
-        m_buffer.remove(0, consumed);
+        m_buffer.remove(0, frame.crcOk ? total : 1);
     }
     return frames;
-}
-
-void RequestParser::reset()
-{
-    m_buffer.clear();
-    m_discarded = 0;
 }

@@ -13,12 +13,9 @@ public:
     QList<RequestFrame> feed(QByteArrayView bytes);
 
     QByteArray pending() const { return m_buffer; }
-    qsizetype discardedBytes() const { return m_discarded; }
-    void reset();
 
 private:
     QByteArray m_buffer;
-    qsizetype m_discarded = 0;
 };
 
 #endif // REQUESTPARSER_H

@@ -13,7 +13,6 @@ public:
     SerialLine(const SerialLine &) = delete;
     SerialLine &operator=(const SerialLine &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
     QString errorString() const { return m_error; }
     QString path() const { return m_path; }
     int fd() const { return m_fd; }

@@ -62,12 +62,6 @@ int SimDevice::lineFd() const
     return m_pty ? m_pty->masterFd() : m_line->fd();
 }
 
-bool SimDevice::isOpen() const
-{
-    std::lock_guard lock(m_mutex);
-    return !m_hungUp;
-}
-
 void SimDevice::hangUp()
 {
     std::unique_lock lock(m_mutex);
@@ -78,12 +72,6 @@ void SimDevice::hangUp()
     wake();
     lock.lock();
     m_hungUpChanged.wait(lock, [this] { return m_hungUp; });
-}
-
-Luminaire SimDevice::luminaire() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_luminaire;
 }
 
 void SimDevice::modifyLuminaire(const std::function<void(Luminaire &)> &change)
@@ -142,41 +130,6 @@ void SimDevice::setMeasurementMs(int ms)
     modifyLuminaire([ms](Luminaire &l) { l.setMeasurementMs(ms); });
 }
 
-bool SimDevice::isMeasuring() const
-{
-    return luminaire().isMeasuring(toMs(Clock::now()));
-}
-
-void SimDevice::setBaudRate(int baud)
-{
-    std::lock_guard lock(m_mutex);
-    m_baudRate = std::max(baud, 0);
-}
-
-void SimDevice::setReplyLatency(int ms)
-{
-    std::lock_guard lock(m_mutex);
-    m_replyLatencyMs = std::max(ms, 0);
-}
-
-void SimDevice::setEcho(bool echo)
-{
-    std::lock_guard lock(m_mutex);
-    m_echo = echo;
-}
-
-void SimDevice::setLatencyTimer(int ms)
-{
-    std::lock_guard lock(m_mutex);
-    m_latencyTimerMs = std::max(ms, 0);
-}
-
-void SimDevice::enqueue(const Fault &fault)
-{
-    std::lock_guard lock(m_mutex);
-    m_faults.push_back(fault);
-}
-
 void SimDevice::enqueue(const QList<Fault> &faults)
 {
     std::lock_guard lock(m_mutex);
@@ -187,12 +140,6 @@ int SimDevice::pendingFaults() const
 {
     std::lock_guard lock(m_mutex);
     return int(m_faults.size());
-}
-
-void SimDevice::clearFaults()
-{
-    std::lock_guard lock(m_mutex);
-    m_faults.clear();
 }
 
 void SimDevice::setRandomFaults(quint32 seed, double probability, const QList<Fault::Kind> &kinds,
@@ -206,36 +153,6 @@ void SimDevice::setRandomFaults(quint32 seed, double probability, const QList<Fa
     m_randomMaxDelayMs = maxDelayMs;
 }
 
-void SimDevice::stopRandomFaults()
-{
-    std::lock_guard lock(m_mutex);
-    m_randomEnabled = false;
-}
-
-QByteArray SimDevice::receivedBytes() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_receivedBytes;
-}
-
-QList<RequestFrame> SimDevice::receivedFrames() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_receivedFrames;
-}
-
-QList<Fault> SimDevice::appliedFaults() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_appliedFaults;
-}
-
-QList<QByteArray> SimDevice::sentFrames() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_sentFrames;
-}
-
 void SimDevice::clearLog()
 {
     std::lock_guard lock(m_mutex);
@@ -243,12 +160,6 @@ void SimDevice::clearLog()
     m_receivedFrames.clear();
     m_appliedFaults.clear();
     m_sentFrames.clear();
-}
-
-void SimDevice::setTrafficCallback(const TrafficCallback &callback)
-{
-    std::lock_guard lock(m_mutex);
-    m_callback = callback;
 }
 
 void SimDevice::wake()
@@ -264,20 +175,16 @@ qint64 SimDevice::toMs(Clock::time_point time)
 
 SimDevice::Clock::duration SimDevice::byteTime() const
 {
-    std::lock_guard lock(m_mutex);
-    if (m_baudRate <= 0)
+    const int baudRate = locked(m_baudRate);
+    if (baudRate <= 0)
         return Clock::duration::zero();
     return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::nanoseconds(10 * 1'000'000'000LL / m_baudRate));
+        std::chrono::nanoseconds(10 * 1'000'000'000LL / baudRate));
 }
 
 void SimDevice::report(Direction direction, const QByteArray &bytes, const QString &meaning)
 {
-    TrafficCallback callback;
-    {
-        std::lock_guard lock(m_mutex);
-        callback = m_callback;
-    }
+    const TrafficCallback callback = locked(m_callback);
     if (callback)
         callback(direction, bytes, meaning);
 }
@@ -536,23 +443,14 @@ void SimDevice::serviceEcho()
 // Everything the line brings to the tool goes through here.
 ssize_t SimDevice::deliver(const char *bytes, qsizetype count)
 {
-    int timerMs = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        timerMs = m_latencyTimerMs;
-    }
-    if (timerMs == 0) {
+    if (locked(m_latencyTimerMs) == 0) {
         if (!m_usbBuffer.isEmpty())
             flushUsb(m_usbBuffer.size());
         return ::write(lineFd(), bytes, size_t(count));
     }
-    if (m_usbBuffer.isEmpty()) {
-        // The timer runs freely; the first byte waits for its next tick.
-        const auto period = std::chrono::milliseconds(timerMs);
-        const auto now = Clock::now();
-        if (m_usbTick <= now)
-            m_usbTick += ((now - m_usbTick) / period + 1) * period;
-    }
+    // The first byte waits for the timer's next tick.
+    if (m_usbBuffer.isEmpty())
+        advanceUsbTick();
     m_usbBuffer.append(bytes, count);
     // Full packets go at once; the rest waits for the timer.
     if (m_usbBuffer.size() >= UsbPacketBytes)
@@ -565,12 +463,13 @@ void SimDevice::serviceUsb()
     if (m_usbBuffer.isEmpty() || Clock::now() < m_usbTick)
         return;
     flushUsb(m_usbBuffer.size());
-    int timerMs = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        timerMs = m_latencyTimerMs;
-    }
-    const auto period = std::chrono::milliseconds(std::max(timerMs, 1));
+    advanceUsbTick();
+}
+
+// The adapter's timer runs freely, whenever bytes come.
+void SimDevice::advanceUsbTick()
+{
+    const auto period = std::chrono::milliseconds(std::max(locked(m_latencyTimerMs), 1));
     const auto now = Clock::now();
     if (m_usbTick <= now)
         m_usbTick += ((now - m_usbTick) / period + 1) * period;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -51,12 +52,12 @@ public:
     SimDevice(const SimDevice &) = delete;
     SimDevice &operator=(const SimDevice &) = delete;
 
-    bool isOpen() const;
+    bool isOpen() const { return !locked(m_hungUp); }
     QString errorString() const;
     QString portName() const;
     void hangUp();
 
-    Luminaire luminaire() const;
+    Luminaire luminaire() const { return locked(m_luminaire); }
     void modifyLuminaire(const std::function<void(Luminaire &)> &change);
     quint8 address() const;
     void setAddress(quint8 address);
@@ -68,30 +69,28 @@ public:
     void setSerialNumber(const QByteArray &serialNumber);
     void setFirmwareVersion(const std::optional<QByteArray> &version);
     void setMeasurementMs(int ms);
-    bool isMeasuring() const;
 
-    void setBaudRate(int baud);
-    void setReplyLatency(int ms);
-    void setEcho(bool echo);
+    void setBaudRate(int baud) { setLocked(m_baudRate, std::max(baud, 0)); }
+    void setReplyLatency(int ms) { setLocked(m_replyLatencyMs, std::max(ms, 0)); }
+    void setEcho(bool echo) { setLocked(m_echo, echo); }
     // 0 hands every byte over as soon as it is on the line.
-    void setLatencyTimer(int ms);
+    void setLatencyTimer(int ms) { setLocked(m_latencyTimerMs, std::max(ms, 0)); }
     static constexpr int UsbPacketBytes = 62;
 
-    void enqueue(const Fault &fault);
+    void enqueue(const Fault &fault) { enqueue(QList<Fault>{fault}); }
     void enqueue(const QList<Fault> &faults);
     int pendingFaults() const;
-    void clearFaults();
     void setRandomFaults(quint32 seed, double probability,
                          const QList<Fault::Kind> &kinds = Fault::randomKinds(),
                          int maxDelayMs = 200);
-    void stopRandomFaults();
+    void stopRandomFaults() { setLocked(m_randomEnabled, false); }
 
-    QByteArray receivedBytes() const;
-    QList<RequestFrame> receivedFrames() const;
-    QList<Fault> appliedFaults() const;
-    QList<QByteArray> sentFrames() const;
+    QByteArray receivedBytes() const { return locked(m_receivedBytes); }
+    QList<RequestFrame> receivedFrames() const { return locked(m_receivedFrames); }
+    QList<Fault> appliedFaults() const { return locked(m_appliedFaults); }
+    QList<QByteArray> sentFrames() const { return locked(m_sentFrames); }
     void clearLog();
-    void setTrafficCallback(const TrafficCallback &callback);
+    void setTrafficCallback(const TrafficCallback &callback) { setLocked(m_callback, callback); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -117,6 +116,17 @@ private:
         QString meaning;
     };
 
+    template <typename T> T locked(const T &member) const
+    {
+        std::lock_guard lock(m_mutex);
+        return member;
+    }
+    template <typename T> void setLocked(T &member, T value)
+    {
+        std::lock_guard lock(m_mutex);
+        member = std::move(value);
+    }
+
     void start();
     int lineFd() const;
     void run();
@@ -128,6 +138,7 @@ private:
     void serviceUsb();
     ssize_t deliver(const char *bytes, qsizetype count);
     void flushUsb(qsizetype count);
+    void advanceUsbTick();
     std::optional<Clock::time_point> nextDue() const;
     void closeMaster();
     void report(Direction direction, const QByteArray &bytes, const QString &meaning);

@@ -1,5 +1,6 @@
 #include "simdevice.h"
 #include "simoptions.h"
+#include "wireframe.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,13 +31,11 @@ int fail(const QString &error)
 
 void printTraffic(SimDevice::Direction direction, const QByteArray &bytes, const QString &meaning)
 {
-    const QString hex =
-        bytes.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(bytes.toHex(' ').toUpper());
     printLine(QStringLiteral("%1 %2 %3  %4")
                   .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
                        direction == SimDevice::Direction::Received ? QStringLiteral("rx")
                                                                    : QStringLiteral("tx"),
-                       hex, meaning));
+                       bytes.isEmpty() ? QStringLiteral("-") : WireFrame::hex(bytes), meaning));
 }
 
 } // namespace

@@ -11,14 +11,6 @@ quint16 WireFrame::crc16(QByteArrayView bytes)
     return crc;
 }
 
-QByteArray WireFrame::withCrc(QByteArray bytes)
-{
-    const quint16 crc = crc16(bytes);
-    bytes.append(char(crc & 0xFF));
-    bytes.append(char(crc >> 8));
-    return bytes;
-}
-
 QByteArray WireFrame::request(quint8 address, quint8 command, const QByteArray &data)
 {
     QByteArray frame;
@@ -27,18 +19,20 @@ QByteArray WireFrame::request(quint8 address, quint8 command, const QByteArray &
     frame.append(char(data.size() + 1));
     frame.append(char(command));
     frame.append(data);
-    return withCrc(frame);
+    const quint16 crc = crc16(frame);
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+    return frame;
 }
 
 QByteArray WireFrame::reply(quint8 address, quint8 command, quint8 status,
                             const QByteArray &payload)
 {
-    QByteArray frame;
-    frame.append(char(StartByte));
-    frame.append(char(address));
-    frame.append(char(payload.size() + 2));
-    frame.append(char(command));
-    frame.append(char(status));
-    frame.append(payload);
-    return withCrc(frame);
+    // A reply is framed like a request whose data starts with the status.
+    return request(address, command, char(status) + payload);
+}
+
+QString WireFrame::hex(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes.toByteArray().toHex(' ').toUpper());
 }
