@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <random>
 
 // One piece of a reply: written delayMs after the previous piece was written, or, for the first
@@ -67,7 +68,11 @@ public:
     }
 
     static QByteArray defaultNoise();
+    // The kinds a luminaire can be told to draw at random, and their names on the command line.
     static QList<Kind> randomKinds();
+    static QString name(Kind kind);
+    static std::optional<Kind> fromName(const QString &name);
+    static QString help(Kind kind);
     static Fault random(std::mt19937 &rng, const QList<Kind> &kinds, int maxDelayMs);
 
     Kind kind() const { return m_kind; }
@@ -86,6 +91,24 @@ public:
     bool operator==(const Fault &other) const;
 
 private:
+    struct Dice;
+    // Everything about one kind of fault; a new fault is a new Kind and its row.
+    struct Row
+    {
+        Kind kind;
+        // Only named kinds are offered on the command line and by randomKinds().
+        const char *name;
+        const char *help;
+        // With {value}, {delay}, {bytes} and {pieces} standing for the fault's own.
+        const char *description;
+        // reply is a complete frame; without apply, nothing goes out.
+        Script (*apply)(const Fault &fault, const QByteArray &reply);
+        // Without draw, the fault has no parameters to draw.
+        Fault (*draw)(Dice &dice);
+    };
+    static const QList<Row> &rows();
+    static const Row &row(Kind kind);
+
     explicit Fault(Kind kind, int value = 0, int delayMs = 0)
         : m_kind(kind)
         , m_value(value)

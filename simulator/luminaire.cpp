@@ -2,47 +2,48 @@
 
 #include "wireframe.h"
 
+#include <QtEndian>
+
+#include <algorithm>
+
 namespace {
 
-QString modeName(quint8 mode)
+const struct
 {
-    switch (mode) {
-    case Luminaire::Off:
-        return QStringLiteral("%1 (off)").arg(mode);
-    case Luminaire::Standby:
-        return QStringLiteral("%1 (standby)").arg(mode);
-    case Luminaire::Alarm:
-        return QStringLiteral("%1 (alarm)").arg(mode);
-    default:
-        return QString::number(mode);
-    }
-}
+    Luminaire::LightMode mode;
+    const char *name;
+} lightModes[] = {
+    {Luminaire::LightOff, "off"},
+    {Luminaire::LightStandby, "standby"},
+    {Luminaire::LightAlarm, "alarm"},
+};
 
-QString hex(const QByteArray &bytes)
+const struct
 {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    Luminaire::Command command;
+    const char *name;
+} commands[] = {
+    {Luminaire::ReadSerialNumber, "read serial number"},
+    {Luminaire::SetAddress, "set address"},
+    {Luminaire::SetLightState, "set light state"},
+    {Luminaire::StartTempMeasurement, "start temperature measurement"},
+    {Luminaire::ReadTemperature, "read temperature"},
+    {Luminaire::ReadFirmwareVersion, "read firmware version"},
+};
+
+QString modeText(quint8 mode)
+{
+    const QString name = Luminaire::lightModeName(mode);
+    return name.isEmpty() ? QString::number(mode) : QStringLiteral("%1 (%2)").arg(mode).arg(name);
 }
 
 QString commandName(quint8 command)
 {
-    const QString code =
-        QStringLiteral("0x%1 ").arg(QString::number(command, 16).toUpper().rightJustified(2, u'0'));
-    switch (command) {
-    case Luminaire::ReadSerialNumber:
-        return code + QStringLiteral("read serial number");
-    case Luminaire::SetLightMode:
-        return code + QStringLiteral("set light mode");
-    case Luminaire::StartMeasurement:
-        return code + QStringLiteral("start temperature measurement");
-    case Luminaire::ReadTemperature:
-        return code + QStringLiteral("read temperature");
-    case Luminaire::ReadFirmwareVersion:
-        return code + QStringLiteral("read firmware version");
-    case Luminaire::SetAddress:
-        return code + QStringLiteral("set address");
-    default:
-        return code + QStringLiteral("unknown command");
-    }
+    const auto known = std::find_if(std::begin(commands), std::end(commands),
+                                    [command](const auto &c) { return c.command == command; });
+    return QStringLiteral("0x%1 %2").arg(
+        WireFrame::hex(QByteArray(1, char(command))),
+        QLatin1String(known == std::end(commands) ? "unknown command" : known->name));
 }
 
 } // namespace
@@ -69,9 +70,22 @@ void Luminaire::setFirmwareVersion(const std::optional<QByteArray> &version)
         m_firmwareVersion->truncate(WireFrame::MaxReplyPayload);
 }
 
-bool Luminaire::isValidMode(quint8 mode)
+QString Luminaire::lightModeName(quint8 mode)
 {
-    return mode == Off || mode == Standby || mode == Alarm;
+    for (const auto &m : lightModes) {
+        if (m.mode == mode)
+            return QLatin1String(m.name);
+    }
+    return {};
+}
+
+std::optional<quint8> Luminaire::lightModeNamed(const QString &nameOrValue)
+{
+    for (const auto &m : lightModes) {
+        if (nameOrValue == QLatin1String(m.name) || nameOrValue == QString::number(m.mode))
+            return m.mode;
+    }
+    return std::nullopt;
 }
 
 std::optional<Luminaire::Reply> Luminaire::handle(quint8 address, quint8 command,
@@ -101,17 +115,17 @@ std::optional<Luminaire::Reply> Luminaire::handle(quint8 address, quint8 command
             return Reply{m_address, command, WrongLength, {}};
         reply.payload = m_serialNumber;
         return reply;
-    case SetLightMode: {
+    case SetLightState: {
         if (!expectLength(1))
             return Reply{m_address, command, WrongLength, {}};
         const quint8 mode = quint8(data.at(0));
-        if (!isValidMode(mode))
+        if (lightModeName(mode).isEmpty())
             return Reply{m_address, command, InvalidValue, {}};
         reply.payload = QByteArray(1, char(m_lightMode));
         m_lightMode = mode;
         return reply;
     }
-    case StartMeasurement:
+    case StartTempMeasurement:
         if (!expectLength(0))
             return Reply{m_address, command, WrongLength, {}};
         m_measurementDoneMs = nowMs + m_measurementMs;
@@ -121,8 +135,8 @@ std::optional<Luminaire::Reply> Luminaire::handle(quint8 address, quint8 command
             return Reply{m_address, command, WrongLength, {}};
         if (isMeasuring(nowMs))
             return Reply{m_address, command, Busy, {}};
-        reply.payload.append(char(quint16(m_temperature) & 0xFF));
-        reply.payload.append(char(quint16(m_temperature) >> 8));
+        reply.payload.resize(2);
+        qToLittleEndian(m_temperature, reply.payload.data());
         return reply;
     case ReadFirmwareVersion:
         if (!m_firmwareVersion)
@@ -140,12 +154,13 @@ QString Luminaire::describeRequest(quint8 command, const QByteArray &data)
 {
     QString name = commandName(command);
     if (command == SetAddress && data.size() == 9)
-        return name +
-               QStringLiteral(" → %1 (serial %2)").arg(quint8(data.at(8))).arg(hex(data.left(8)));
-    if (command == SetLightMode && data.size() == 1)
-        return name + QStringLiteral(" → ") + modeName(quint8(data.at(0)));
+        return name + QStringLiteral(" → %1 (serial %2)")
+                          .arg(quint8(data.at(8)))
+                          .arg(WireFrame::hex(data.left(8)));
+    if (command == SetLightState && data.size() == 1)
+        return name + QStringLiteral(" → ") + modeText(quint8(data.at(0)));
     if (!data.isEmpty())
-        return name + QStringLiteral(" data %1").arg(hex(data));
+        return name + QStringLiteral(" data %1").arg(WireFrame::hex(data));
     return name;
 }
 
@@ -163,18 +178,18 @@ QString Luminaire::describeReply(quint8 command, quint8 status, const QByteArray
     }
     switch (command) {
     case ReadSerialNumber:
-        return name + QStringLiteral(": ok, serial %1").arg(hex(payload));
+        return name + QStringLiteral(": ok, serial %1").arg(WireFrame::hex(payload));
     case SetAddress:
         if (payload.size() == 9)
             return name + QStringLiteral(": ok, now %1").arg(quint8(payload.at(8)));
         break;
-    case SetLightMode:
+    case SetLightState:
         if (payload.size() == 1)
-            return name + QStringLiteral(": ok, was ") + modeName(quint8(payload.at(0)));
+            return name + QStringLiteral(": ok, was ") + modeText(quint8(payload.at(0)));
         break;
     case ReadTemperature:
         if (payload.size() == 2) {
-            const qint16 raw = qint16(quint8(payload.at(0)) | quint8(payload.at(1)) << 8);
+            const auto raw = qFromLittleEndian<qint16>(payload.constData());
             return name + QStringLiteral(": ok, %1 °C").arg(raw / 16.0, 0, 'f', 2);
         }
         break;
@@ -186,5 +201,5 @@ QString Luminaire::describeReply(quint8 command, quint8 status, const QByteArray
     }
     if (payload.isEmpty())
         return name + QStringLiteral(": ok");
-    return name + QStringLiteral(": ok, %1").arg(hex(payload));
+    return name + QStringLiteral(": ok, %1").arg(WireFrame::hex(payload));
 }

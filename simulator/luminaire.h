@@ -12,11 +12,11 @@ class Luminaire
 public:
     enum Command : quint8 {
         ReadSerialNumber = 0x33,
-        SetLightMode = 0x65,
-        StartMeasurement = 0x66,
+        SetAddress = 0xAD,
+        SetLightState = 0x65,
+        StartTempMeasurement = 0x66,
         ReadTemperature = 0x67,
         ReadFirmwareVersion = 0x6E,
-        SetAddress = 0xAD,
     };
     enum Status : quint8 {
         Ok = 0,
@@ -26,9 +26,9 @@ public:
         Busy = 8,
     };
     enum LightMode : quint8 {
-        Off = 0,
-        Standby = 30,
-        Alarm = 100,
+        LightOff = 0,
+        LightStandby = 30,
+        LightAlarm = 100,
     };
 
     struct Reply
@@ -41,6 +41,10 @@ public:
 
     static QByteArray defaultSerialNumber();
     static QByteArray defaultFirmwareVersion();
+    // "off", "standby" or "alarm"; empty for a byte that is no light mode.
+    static QString lightModeName(quint8 mode);
+    // Takes a light mode's name or its value.
+    static std::optional<quint8> lightModeNamed(const QString &nameOrValue);
 
     std::optional<Reply> handle(quint8 address, quint8 command, const QByteArray &data,
                                 qint64 nowMs);
@@ -53,9 +57,7 @@ public:
     void setLightMode(quint8 mode) { m_lightMode = mode; }
     qint16 temperature() const { return m_temperature; }
     void setTemperature(qint16 sixteenths) { m_temperature = sixteenths; }
-    std::optional<QByteArray> firmwareVersion() const { return m_firmwareVersion; }
     void setFirmwareVersion(const std::optional<QByteArray> &version);
-    int measurementMs() const { return m_measurementMs; }
     void setMeasurementMs(int ms) { m_measurementMs = ms; }
     bool isMeasuring(qint64 nowMs) const { return nowMs < m_measurementDoneMs; }
 
@@ -63,11 +65,9 @@ public:
     static QString describeReply(quint8 command, quint8 status, const QByteArray &payload);
 
 private:
-    static bool isValidMode(quint8 mode);
-
     QByteArray m_serialNumber = defaultSerialNumber();
     quint8 m_address = 0;
-    quint8 m_lightMode = Off;
+    quint8 m_lightMode = LightOff;
     qint16 m_temperature = 0x0190;
     std::optional<QByteArray> m_firmwareVersion = defaultFirmwareVersion();
     int m_measurementMs = 750;

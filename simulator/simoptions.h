@@ -22,7 +22,7 @@ public:
     QByteArray serialNumber = Luminaire::defaultSerialNumber();
     std::optional<QByteArray> firmwareVersion = Luminaire::defaultFirmwareVersion();
     qint16 temperature = 25 * 16;
-    quint8 lightMode = Luminaire::Off;
+    quint8 lightMode = Luminaire::LightOff;
     int baudRate = 9600;
     bool pacing = true;
     int latencyMs = 0;

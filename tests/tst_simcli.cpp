@@ -150,8 +150,8 @@ void tst_SimCli::servesThePty()
         "rx 3A 00 01 33 4D 79  to 0: 0x33 read serial number",
         "tx 3A 00 0A 33 00 00 11 22 33 44 55 66 77 ",
         "from 0: 0x33 read serial number: ok, serial 00 11 22 33 44 55 66 77",
-        "to 1: 0x65 set light mode → 100 (alarm)",
-        "from 1: 0x65 set light mode: ok, was 30 (standby)",
+        "to 1: 0x65 set light state → 100 (alarm)",
+        "from 1: 0x65 set light state: ok, was 30 (standby)",
         "from 1: 0x67 read temperature: ok, -7.50 °C",
         "from 1: 0x6E read firmware version: ok, \"2.17\"",
     };
