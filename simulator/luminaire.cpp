@@ -60,7 +60,7 @@ QByteArray Luminaire::defaultFirmwareVersion()
 
 void Luminaire::setSerialNumber(const QByteArray &serialNumber)
 {
-    m_serialNumber = serialNumber.leftJustified(8, '\0', true);
+    m_serialNumber = serialNumber.leftJustified(SerialNumberSize, '\0', true);
 }
 
 void Luminaire::setFirmwareVersion(const std::optional<QByteArray> &version)
@@ -91,72 +91,72 @@ std::optional<quint8> Luminaire::lightModeNamed(const QString &nameOrValue)
 std::optional<Luminaire::Reply> Luminaire::handle(quint8 address, quint8 command,
                                                   const QByteArray &data, qint64 nowMs)
 {
+    const auto refuse = [&](Status status) { return Reply{m_address, command, status, {}}; };
     if (command == SetAddress) {
         if (address != 0 && address != m_address)
             return std::nullopt;
         // Every luminaire on the bus hears this; only the one whose serial number matches may
         // speak, or they would all answer at once.
-        if (data.size() < 8 || data.left(8) != m_serialNumber)
+        if (!data.startsWith(m_serialNumber))
             return std::nullopt;
-        if (data.size() != 9)
-            return Reply{m_address, command, WrongLength, {}};
-        m_address = quint8(data.at(8));
+        if (data.size() != SerialNumberSize + 1)
+            return refuse(WrongLength);
+        m_address = quint8(data.at(SerialNumberSize));
         return Reply{m_address, command, Ok, m_serialNumber + char(m_address)};
     }
 
     if (address != m_address)
         return std::nullopt;
 
-    const auto expectLength = [&](qsizetype length) { return data.size() == length; };
     Reply reply{m_address, command, Ok, {}};
     switch (command) {
     case ReadSerialNumber:
-        if (!expectLength(0))
-            return Reply{m_address, command, WrongLength, {}};
+        if (!data.isEmpty())
+            return refuse(WrongLength);
         reply.payload = m_serialNumber;
         return reply;
     case SetLightState: {
-        if (!expectLength(1))
-            return Reply{m_address, command, WrongLength, {}};
+        if (data.size() != 1)
+            return refuse(WrongLength);
         const quint8 mode = quint8(data.at(0));
         if (lightModeName(mode).isEmpty())
-            return Reply{m_address, command, InvalidValue, {}};
+            return refuse(InvalidValue);
         reply.payload = QByteArray(1, char(m_lightMode));
         m_lightMode = mode;
         return reply;
     }
     case StartTempMeasurement:
-        if (!expectLength(0))
-            return Reply{m_address, command, WrongLength, {}};
+        if (!data.isEmpty())
+            return refuse(WrongLength);
         m_measurementDoneMs = nowMs + m_measurementMs;
         return reply;
     case ReadTemperature:
-        if (!expectLength(0))
-            return Reply{m_address, command, WrongLength, {}};
+        if (!data.isEmpty())
+            return refuse(WrongLength);
         if (isMeasuring(nowMs))
-            return Reply{m_address, command, Busy, {}};
+            return refuse(Busy);
         reply.payload.resize(2);
         qToLittleEndian(m_temperature, reply.payload.data());
         return reply;
     case ReadFirmwareVersion:
         if (!m_firmwareVersion)
-            return Reply{m_address, command, NotSupported, {}};
-        if (!expectLength(0))
-            return Reply{m_address, command, WrongLength, {}};
+            return refuse(NotSupported);
+        if (!data.isEmpty())
+            return refuse(WrongLength);
         reply.payload = *m_firmwareVersion;
         return reply;
     default:
-        return Reply{m_address, command, NotSupported, {}};
+        return refuse(NotSupported);
     }
 }
 
 QString Luminaire::describeRequest(quint8 command, const QByteArray &data)
 {
     QString name = commandName(command);
-    if (command == SetAddress && data.size() == 9)
+    if (command == SetAddress && data.size() == SerialNumberSize + 1)
         return name + QStringLiteral(" → %1 (serial %2)")
-                          .arg(quint8(data.at(8)))
-                          .arg(WireFrame::hex(data.left(8)));
+                          .arg(quint8(data.at(SerialNumberSize)))
+                          .arg(WireFrame::hex(data.left(SerialNumberSize)));
     if (command == SetLightState && data.size() == 1)
         return name + QStringLiteral(" → ") + modeText(quint8(data.at(0)));
     if (!data.isEmpty())
@@ -180,8 +180,8 @@ QString Luminaire::describeReply(quint8 command, quint8 status, const QByteArray
     case ReadSerialNumber:
         return name + QStringLiteral(": ok, serial %1").arg(WireFrame::hex(payload));
     case SetAddress:
-        if (payload.size() == 9)
-            return name + QStringLiteral(": ok, now %1").arg(quint8(payload.at(8)));
+        if (payload.size() == SerialNumberSize + 1)
+            return name + QStringLiteral(": ok, now %1").arg(quint8(payload.at(SerialNumberSize)));
         break;
     case SetLightState:
         if (payload.size() == 1)

@@ -10,6 +10,8 @@
 class Luminaire
 {
 public:
+    static constexpr int SerialNumberSize = 8;
+
     enum Command : quint8 {
         ReadSerialNumber = 0x33,
         SetAddress = 0xAD,

@@ -133,7 +133,7 @@ bool SimOptions::read(const QCommandLineParser &parser)
 
     if (isSet("serial")) {
         const auto bytes = fromHex(value("serial"));
-        if (!bytes || bytes->size() != 8)
+        if (!bytes || bytes->size() != Luminaire::SerialNumberSize)
             return invalid("serial", "16 hex digits");
         serialNumber = *bytes;
     }
