@@ -80,56 +80,6 @@ void SimDevice::modifyLuminaire(const std::function<void(Luminaire &)> &change)
     change(m_luminaire);
 }
 
-quint8 SimDevice::address() const
-{
-    return luminaire().address();
-}
-
-void SimDevice::setAddress(quint8 address)
-{
-    modifyLuminaire([address](Luminaire &l) { l.setAddress(address); });
-}
-
-quint8 SimDevice::lightMode() const
-{
-    return luminaire().lightMode();
-}
-
-void SimDevice::setLightMode(quint8 mode)
-{
-    modifyLuminaire([mode](Luminaire &l) { l.setLightMode(mode); });
-}
-
-qint16 SimDevice::temperature() const
-{
-    return luminaire().temperature();
-}
-
-void SimDevice::setTemperature(qint16 sixteenths)
-{
-    modifyLuminaire([sixteenths](Luminaire &l) { l.setTemperature(sixteenths); });
-}
-
-QByteArray SimDevice::serialNumber() const
-{
-    return luminaire().serialNumber();
-}
-
-void SimDevice::setSerialNumber(const QByteArray &serialNumber)
-{
-    modifyLuminaire([&serialNumber](Luminaire &l) { l.setSerialNumber(serialNumber); });
-}
-
-void SimDevice::setFirmwareVersion(const std::optional<QByteArray> &version)
-{
-    modifyLuminaire([&version](Luminaire &l) { l.setFirmwareVersion(version); });
-}
-
-void SimDevice::setMeasurementMs(int ms)
-{
-    modifyLuminaire([ms](Luminaire &l) { l.setMeasurementMs(ms); });
-}
-
 void SimDevice::enqueue(const QList<Fault> &faults)
 {
     std::lock_guard lock(m_mutex);

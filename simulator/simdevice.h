@@ -59,16 +59,6 @@ public:
 
     Luminaire luminaire() const { return locked(m_luminaire); }
     void modifyLuminaire(const std::function<void(Luminaire &)> &change);
-    quint8 address() const;
-    void setAddress(quint8 address);
-    quint8 lightMode() const;
-    void setLightMode(quint8 mode);
-    qint16 temperature() const;
-    void setTemperature(qint16 sixteenths);
-    QByteArray serialNumber() const;
-    void setSerialNumber(const QByteArray &serialNumber);
-    void setFirmwareVersion(const std::optional<QByteArray> &version);
-    void setMeasurementMs(int ms);
 
     void setBaudRate(int baud) { setLocked(m_baudRate, std::max(baud, 0)); }
     void setReplyLatency(int ms) { setLocked(m_replyLatencyMs, std::max(ms, 0)); }

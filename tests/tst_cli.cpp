@@ -215,7 +215,7 @@ void tst_Cli::commands()
     QFETCH(int, address);
 
     SimDevice device;
-    device.setTemperature(-8);
+    device.modifyLuminaire([](Luminaire &l) { l.setTemperature(-8); });
     device.enqueue(faults);
     Cli cli(withPort(device, arguments));
 
@@ -225,14 +225,14 @@ void tst_Cli::commands()
     if (!arguments.contains(QLatin1String("--trace")))
         QVERIFY2(cli.errorOutput().isEmpty(), qPrintable(cli.errorOutput()));
     QCOMPARE(device.pendingFaults(), 0);
-    QCOMPARE(device.address(), quint8(address));
+    QCOMPARE(device.luminaire().address(), quint8(address));
 }
 
 // A luminaire an earlier run left at the work address is found, put back and then used.
 void tst_Cli::serialNumberAtWorkAddress()
 {
     SimDevice device;
-    device.setAddress(Serial::WorkAddress);
+    device.modifyLuminaire([](Luminaire &l) { l.setAddress(Serial::WorkAddress); });
     Cli cli(withPort(device, {"serial", "alarm"}));
 
     QCOMPARE(cli.finish(), 0);
@@ -241,14 +241,14 @@ void tst_Cli::serialNumberAtWorkAddress()
         (QStringList{"Чтение серийного номера", "    · Светильник найден по временному адресу 1",
                      reset, "    ✓ Серийный номер: 0123 4567 89AB CDEF", alarmTitle, contact,
                      "    ✓ Режим изменён: Выкл → Тревога (100%)", reset}));
-    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
-    QCOMPARE(device.lightMode(), quint8(Serial::LightAlarm));
+    QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(device.luminaire().lightMode(), quint8(Serial::LightAlarm));
 }
 
 void tst_Cli::chainedSession()
 {
     SimDevice device;
-    device.setLightMode(Serial::LightStandby);
+    device.modifyLuminaire([](Luminaire &l) { l.setLightMode(Serial::LightStandby); });
     Cli cli(withPort(device, {"serial", "alarm", "temperature", "version", "off"}));
 
     QCOMPARE(cli.finish(), 0);
@@ -274,15 +274,15 @@ void tst_Cli::chainedSession()
         reset,
     };
     QCOMPARE(cli.lines(), expected);
-    QCOMPARE(device.lightMode(), quint8(Serial::LightOff));
-    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(device.luminaire().lightMode(), quint8(Serial::LightOff));
+    QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
     // Read once, then each of the four named by the serial number it read.
     const QList<RequestFrame> frames = device.receivedFrames();
     QCOMPARE(frames.first().command, quint8(0x33));
     int assignments = 0;
     for (const RequestFrame &frame : frames) {
         if (frame.command == 0xAD) {
-            QCOMPARE(frame.data.left(8), device.serialNumber());
+            QCOMPARE(frame.data.left(8), device.luminaire().serialNumber());
             ++assignments;
         }
     }
@@ -292,8 +292,10 @@ void tst_Cli::chainedSession()
 void tst_Cli::json()
 {
     SimDevice device;
-    device.setTemperature(-8);
-    device.setFirmwareVersion(QByteArray::fromHex("020005"));
+    device.modifyLuminaire([](Luminaire &l) {
+        l.setTemperature(-8);
+        l.setFirmwareVersion(QByteArray::fromHex("020005"));
+    });
     const QDateTime before = QDateTime::currentDateTime();
     Cli cli(withPort(device, {"--json", "serial", "standby", "temperature", "version"}));
     QCOMPARE(cli.finish(), 0);
@@ -451,7 +453,7 @@ void tst_Cli::failureStops()
     if (keepGoing)
         expected << "Чтение версии прошивки" << contact << "    ✓ Версия прошивки: 1.04" << reset;
     QCOMPARE(cli.lines(), expected);
-    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
 }
 
 void tst_Cli::stopSignalPutsLuminaireBack_data()
@@ -473,7 +475,7 @@ void tst_Cli::stopSignalPutsLuminaireBack()
     QCOMPARE(cli.finish(), 130);
     QCOMPARE(cli.lines(), (QStringList{"Измерение температуры", contact, measuring,
                                        "    ✗ Операция прервана", reset}));
-    QCOMPARE(device.address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
     // The measurement is not read and the next command never starts.
     for (const RequestFrame &frame : device.receivedFrames())
         QVERIFY(frame.command != 0x67 && frame.command != 0x6E);

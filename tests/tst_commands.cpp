@@ -133,7 +133,7 @@ void tst_Commands::command()
     SimDevice device;
     QVERIFY2(device.isOpen(), qPrintable(device.errorString()));
     if (command != ReadSerial && command != SetAddress)
-        device.setAddress(Serial::WorkAddress);
+        device.modifyLuminaire([](Luminaire &l) { l.setAddress(Serial::WorkAddress); });
     device.enqueue(faults);
     Serial serial;
     QVERIFY(serial.openComPort(device.portName(), 9600));
@@ -188,7 +188,7 @@ void tst_Commands::throughEchoingAdapter()
     SimDevice device;
     QVERIFY2(device.isOpen(), qPrintable(device.errorString()));
     if (command != ReadSerial && command != SetAddress)
-        device.setAddress(Serial::WorkAddress);
+        device.modifyLuminaire([](Luminaire &l) { l.setAddress(Serial::WorkAddress); });
     device.setEcho(true);
     device.setBaudRate(baudRate);
     device.setLatencyTimer(latencyTimerMs);
@@ -234,24 +234,24 @@ void tst_Commands::addressCommandMovesTheLuminaire()
     Serial serial;
     QVERIFY(serial.openComPort(device.portName(), 9600));
     const QByteArray number = serial.readSerialNumber().payload;
-    QCOMPARE(number, device.serialNumber());
+    QCOMPARE(number, device.luminaire().serialNumber());
 
     QCOMPARE(serial.setAddress(number, Serial::WorkAddress).code, Serial::Ok);
-    QCOMPARE(device.address(), quint8(1));
+    QCOMPARE(device.luminaire().address(), quint8(1));
     QCOMPARE(serial.readSerialNumber().code, Serial::NoResponse);
     QCOMPARE(serial.setAddress(number, Serial::DefaultAddress).code, Serial::Ok);
-    QCOMPARE(device.address(), quint8(0));
+    QCOMPARE(device.luminaire().address(), quint8(0));
 
     QByteArray other = number;
     other[7] = char(other.at(7) ^ 1);
     QCOMPARE(serial.setAddress(other, Serial::WorkAddress).code, Serial::NoResponse);
-    QCOMPARE(device.address(), quint8(0));
+    QCOMPARE(device.luminaire().address(), quint8(0));
 }
 
 void tst_Commands::lightCommandReportsPreviousMode()
 {
     SimDevice device;
-    device.setAddress(Serial::WorkAddress);
+    device.modifyLuminaire([](Luminaire &l) { l.setAddress(Serial::WorkAddress); });
     Serial serial;
     QVERIFY(serial.openComPort(device.portName(), 9600));
     const uchar modes[] = {Serial::LightStandby, Serial::LightAlarm, Serial::LightAlarm,
@@ -261,7 +261,7 @@ void tst_Commands::lightCommandReportsPreviousMode()
         const Serial::Result r = serial.setLightState(Serial::WorkAddress, mode);
         QCOMPARE(r.code, Serial::Ok);
         QCOMPARE(uchar(r.payload.at(0)), previous);
-        QCOMPARE(device.lightMode(), mode);
+        QCOMPARE(device.luminaire().lightMode(), mode);
         previous = mode;
     }
 }

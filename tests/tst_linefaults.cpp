@@ -64,8 +64,8 @@ void tst_LineFaults::deviceStatus()
                     QStringLiteral("Режим не установлен: устройство сообщило об ошибке: ") + text),
                reset}));
     QCOMPARE(h.device.receivedFrames().size(), 3);
-    QCOMPARE(h.device.lightMode(), quint8(Serial::LightOff));
-    QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(h.device.luminaire().lightMode(), quint8(Serial::LightOff));
+    QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.portIsFree());
 }
@@ -155,8 +155,8 @@ void tst_LineFaults::garbledReplies()
 
     QCOMPARE(h.newLines(), lines);
     QCOMPARE(h.device.pendingFaults(), 0);
-    QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
-    QCOMPARE(h.device.lightMode(), mode);
+    QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(h.device.luminaire().lightMode(), mode);
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.portIsFree());
 }
@@ -181,7 +181,7 @@ void tst_LineFaults::lateAddressReplyInTheResetsWindow()
                                      LineTexts::noAnswer),
                reset}));
     QCOMPARE(h.device.receivedFrames().size(), 4);
-    QCOMPARE(h.device.address(), quint8(Serial::WorkAddress));
+    QCOMPARE(h.device.luminaire().address(), quint8(Serial::WorkAddress));
     QVERIFY(h.controlsEnabled());
 }
 

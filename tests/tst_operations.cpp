@@ -46,8 +46,10 @@ void tst_Operations::session()
     h.device.setEcho(echo);
     h.device.setBaudRate(baudRate);
     h.device.setLatencyTimer(latencyTimerMs);
-    h.device.setLightMode(Serial::LightStandby);
-    h.device.setTemperature(-8);
+    h.device.modifyLuminaire([](Luminaire &l) {
+        l.setLightMode(Serial::LightStandby);
+        l.setTemperature(-8);
+    });
     QVERIFY(h.readSerialNumber());
 
     struct Step
@@ -87,11 +89,11 @@ void tst_Operations::session()
         QList<bool> enabled(step.lines.size(), false);
         enabled.first() = true;
         QCOMPARE(h.enabledAtNewLines(), enabled);
-        QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
+        QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
         QVERIFY(h.controlsEnabled());
         QVERIFY(h.portIsFree());
     }
-    QCOMPARE(h.device.lightMode(), quint8(Serial::LightStandby));
+    QCOMPARE(h.device.luminaire().lightMode(), quint8(Serial::LightStandby));
     // Every exchange went through on its first request: three for each operation, and the
     // temperature reads what it started.
     QCOMPARE(h.device.receivedFrames().size(), 3 * 6 + 1);
@@ -217,7 +219,7 @@ void tst_Operations::failures()
 
     QCOMPARE(h.newLines(), lines);
     QCOMPARE(h.device.receivedFrames().size(), requests);
-    QCOMPARE(h.device.address(), quint8(address));
+    QCOMPARE(h.device.luminaire().address(), quint8(address));
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.portIsFree());
 }
@@ -263,7 +265,7 @@ void tst_Operations::queuedClicks()
 
     QCOMPARE(h.newLines(), lines);
     QCOMPARE(h.device.receivedFrames().size(), requests);
-    QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.portIsFree());
 }

@@ -233,7 +233,7 @@ void tst_PortBox::typedPseudoTerminalRunsOperation()
     QVERIFY(h.readSerialNumber());
     h.click("pushButton_3");
     QCOMPARE(h.newLines(), (Lines{alarmTitle, contact, alarmSet, reset}));
-    QCOMPARE(h.device.lightMode(), Serial::LightAlarm);
+    QCOMPARE(h.device.luminaire().lightMode(), Serial::LightAlarm);
     QCOMPARE(box->currentText(), path);
     QVERIFY(h.portIsFree());
 }

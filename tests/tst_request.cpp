@@ -34,7 +34,8 @@ static void checkAfterOperation(WindowHarness &h)
 void tst_Request::readsSerialNumber()
 {
     WindowHarness h;
-    h.device.setSerialNumber(QByteArray::fromHex("0123456789abcdef"));
+    h.device.modifyLuminaire(
+        [](Luminaire &l) { l.setSerialNumber(QByteArray::fromHex("0123456789abcdef")); });
     QVERIFY(!h.fieldEditable());
 
     h.click("pushButton_request");
@@ -181,7 +182,7 @@ void tst_Request::luminaireLeftAtWorkAddress()
     QFETCH(Lines, lines);
     QFETCH(int, addressAfter);
     WindowHarness h;
-    h.device.setAddress(Serial::WorkAddress);
+    h.device.modifyLuminaire([](Luminaire &l) { l.setAddress(Serial::WorkAddress); });
     h.device.enqueue(faults);
 
     QElapsedTimer timer;
@@ -198,15 +199,15 @@ void tst_Request::luminaireLeftAtWorkAddress()
     QVERIFY(!sent.mid(4).isEmpty());
     for (const auto &request : sent.mid(4))
         QCOMPARE(request, (QPair<int, int>{0, 0xAD}));
-    QCOMPARE(h.device.address(), quint8(addressAfter));
+    QCOMPARE(h.device.luminaire().address(), quint8(addressAfter));
     checkAfterOperation(h);
     if (addressAfter != Serial::DefaultAddress)
         return;
 
     h.click("pushButton_3");
     QCOMPARE(h.newLines(), (Lines{alarmTitle, contact, alarmSet, reset}));
-    QCOMPARE(h.device.address(), quint8(Serial::DefaultAddress));
-    QCOMPARE(h.device.lightMode(), quint8(Serial::LightAlarm));
+    QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(h.device.luminaire().lightMode(), quint8(Serial::LightAlarm));
 }
 
 void tst_Request::nothingAtEitherAddress_data()
@@ -233,7 +234,7 @@ void tst_Request::nothingAtEitherAddress()
     QFETCH(QList<Fault>, faults);
     QFETCH(int, askedAtWorkAddress);
     WindowHarness h;
-    h.device.setAddress(address);
+    h.device.modifyLuminaire([&](Luminaire &l) { l.setAddress(address); });
     h.device.enqueue(faults);
 
     QElapsedTimer timer;
@@ -247,7 +248,7 @@ void tst_Request::nothingAtEitherAddress()
     QList<QPair<int, int>> expected(3, {Serial::DefaultAddress, 0x33});
     expected += QList<QPair<int, int>>(askedAtWorkAddress, {Serial::WorkAddress, 0x33});
     QCOMPARE(requestsSent(h.device), expected);
-    QCOMPARE(h.device.address(), address);
+    QCOMPARE(h.device.luminaire().address(), address);
     checkAfterOperation(h);
 }
 

@@ -443,12 +443,12 @@ void tst_Simulator::answersOverPty()
     QVERIFY(port.send(toAddress));
     const QByteArray addressReply = WireFrame::reply(0x0D, 0xAD, 0, serial + '\x0D');
     QCOMPARE(port.receive(addressReply.size()).bytes.toHex(' '), addressReply.toHex(' '));
-    QCOMPARE(sim.address(), quint8(0x0D));
+    QCOMPARE(sim.luminaire().address(), quint8(0x0D));
 
-    sim.setLightMode(100);
+    sim.modifyLuminaire([](Luminaire &l) { l.setLightMode(100); });
     QVERIFY(port.send(request(0x0D, 0x65, QByteArray(1, 30))));
     QCOMPARE(port.receive(8).bytes, WireFrame::reply(0x0D, 0x65, 0, QByteArray(1, 100)));
-    QCOMPARE(sim.lightMode(), quint8(30));
+    QCOMPARE(sim.luminaire().lightMode(), quint8(30));
 }
 
 void tst_Simulator::requestsQueueBehindSlowReplies()
@@ -469,7 +469,7 @@ void tst_Simulator::requestsQueueBehindSlowReplies()
     QCOMPARE(sim.receivedFrames().size(), 4);
     QVERIFY(!sim.receivedFrames().first().crcOk);
     QCOMPARE(sim.appliedFaults(), (QList<Fault>{Fault::silence(), Fault::latency(100), Fault()}));
-    QCOMPARE(sim.lightMode(), quint8(30));
+    QCOMPARE(sim.luminaire().lightMode(), quint8(30));
     QCOMPARE(sim.pendingFaults(), 0);
 }
 
@@ -486,7 +486,7 @@ void tst_Simulator::scriptDelays()
     QVERIFY2(received.firstMs >= 150 && received.firstMs < 2500,
              qPrintable(QString::number(received.firstMs)));
     QVERIFY2(received.lastMs >= 400, qPrintable(QString::number(received.lastMs)));
-    QCOMPARE(sim.lightMode(), quint8(0));
+    QCOMPARE(sim.luminaire().lightMode(), quint8(0));
 }
 
 void tst_Simulator::pacingAndLatency()
@@ -547,7 +547,8 @@ void tst_Simulator::usbLatencyTimer()
     QCOMPARE(received.bytes, reply);
     QVERIFY2(received.pieces <= 2, qPrintable(QString::number(received.pieces)));
 
-    sim.setFirmwareVersion(QByteArray(WireFrame::MaxReplyPayload, 'v'));
+    sim.modifyLuminaire(
+        [](Luminaire &l) { l.setFirmwareVersion(QByteArray(WireFrame::MaxReplyPayload, 'v')); });
     sim.setBaudRate(0);
     sim.setLatencyTimer(200);
     const QByteArray largest = WireFrame::reply(0, 0x6E, 0, QByteArray(57, 'v'));

@@ -329,7 +329,7 @@ void tst_Soak::soak()
                 h.setField(text);
         }
 
-        const quint8 addressBefore = h.device.address();
+        const quint8 addressBefore = h.device.luminaire().address();
         h.device.clearLog();
         QElapsedTimer timer;
         timer.start();
@@ -349,7 +349,7 @@ void tst_Soak::soak()
         Judge judge(op, typo, lines);
         judge.run();
         QString problem = judge.problem;
-        const quint8 address = h.device.address();
+        const quint8 address = h.device.luminaire().address();
         if (problem.isEmpty() && !h.controlsEnabled())
             problem = QStringLiteral("controls left disabled");
         if (problem.isEmpty() && (h.window.findChild<Serial *>()->isOpen() || !h.portIsFree()))

@@ -63,7 +63,7 @@ void WindowHarness::clickDuringFirstLine(const char *buttonName, const char *sec
 bool WindowHarness::readSerialNumber()
 {
     click("pushButton_request");
-    if (field() != Operations::serialNumberText(device.serialNumber()))
+    if (field() != Operations::serialNumberText(device.luminaire().serialNumber()))
         return false;
     newLines();
     device.clearLog();
