@@ -14,6 +14,14 @@ inline double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// CPU time of the whole process, the simulator's threads included.
+inline qint64 processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 // Under valgrind every instruction costs tens of times more; the budget only has to tell
 // waiting from spinning, so scripts running the suites that slowly scale it.
 inline double cpuBudgetMs(double ms)

@@ -2,6 +2,7 @@
 #define LOGLINES_H
 
 #include "logreader.h"
+#include "operatortexts.h"
 
 #include <QList>
 #include <QString>
@@ -11,26 +12,21 @@ Q_DECLARE_METATYPE(QList<LogLine>)
 using Kind = MainWindow::LogKind;
 using Lines = QList<LogLine>;
 
-// Log lines the window tests expect, written out as the operator reads them.
+// Log lines the window tests expect.
 inline LogLine line(Kind kind, const QString &text)
 {
     return {kind, text, {}};
 }
 
-inline const LogLine requestTitle = line(Kind::Title, QStringLiteral("Чтение серийного номера"));
-inline const LogLine wiringHint = line(
-    Kind::Info,
-    QStringLiteral("Проверьте подключение: на линии RS-485 должен быть только один светильник."));
-inline const LogLine contact =
-    line(Kind::Info, QStringLiteral("Связь со светильником установлена"));
-inline const LogLine reset = line(Kind::Info, QStringLiteral("Адрес светильника сброшен"));
-inline const LogLine alarmTitle =
-    line(Kind::Title, QStringLiteral("Установка режима: Тревога (100%)"));
+inline const LogLine requestTitle = line(Kind::Title, Texts::requestTitle);
+inline const LogLine wiringHint = line(Kind::Info, Texts::wiringHint);
+inline const LogLine contact = line(Kind::Info, Texts::contact);
+inline const LogLine reset = line(Kind::Info, Texts::addressReset);
+inline const LogLine alarmTitle = line(Kind::Title, Texts::modeTitle + Texts::lightAlarm);
 inline const LogLine alarmSet =
-    line(Kind::Success, QStringLiteral("Режим изменён: Выкл → Тревога (100%)"));
-inline const LogLine temperatureTitle = line(Kind::Title, QStringLiteral("Измерение температуры"));
-inline const LogLine measuring =
-    line(Kind::Info, QStringLiteral("Измерение запущено, ожидание результата…"));
-inline const LogLine versionTitle = line(Kind::Title, QStringLiteral("Чтение версии прошивки"));
+    line(Kind::Success, Texts::changedMode(Texts::lightOff, Texts::lightAlarm));
+inline const LogLine temperatureTitle = line(Kind::Title, Texts::temperatureTitle);
+inline const LogLine measuring = line(Kind::Info, Texts::measuring);
+inline const LogLine versionTitle = line(Kind::Title, Texts::versionTitle);
 
 #endif // LOGLINES_H

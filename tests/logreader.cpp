@@ -1,4 +1,5 @@
 #include "logreader.h"
+#include "operatortexts.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -61,7 +62,7 @@ QList<LogLine> readLog(const QTextBrowser *log)
 
 QList<LogLine> readLog(const MainWindow &window)
 {
-    return readLog(window.findChild<QTextBrowser *>(QStringLiteral("textBrowser")));
+    return readLog(window.findChild<QTextBrowser *>(QString::fromLatin1(Widget::logView)));
 }
 
 char *toString(const LogLine &line)

@@ -1,3 +1,4 @@
+#include "metatypes.h"
 #include "serial.h"
 #include "simdevice.h"
 
@@ -11,8 +12,6 @@
 #include <QtTest>
 
 #include <csignal>
-
-Q_DECLARE_METATYPE(QList<Fault>)
 
 namespace {
 

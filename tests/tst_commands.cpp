@@ -1,15 +1,10 @@
+#include "hex.h"
+#include "metatypes.h"
 #include "serial.h"
 #include "simdevice.h"
 #include "wireframe.h"
 
 #include <QtTest>
-
-Q_DECLARE_METATYPE(QList<Fault>)
-
-static QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
 
 enum Command { ReadSerial, SetAddress, SetLight, StartMeasurement, ReadTemperature, ReadVersion };
 

@@ -1,14 +1,10 @@
-#include "linetexts.h"
+#include "hex.h"
+#include "operatortexts.h"
 #include "serial.h"
 
 #include <QtTest>
 
 using Acceptance = Serial::Acceptance;
-
-static QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
 
 class tst_Frame : public QObject
 {
@@ -300,8 +296,7 @@ void tst_Frame::texts_data()
     QTest::newRow("status 255") << Serial::deviceErrorText(255) << "неизвестная ошибка (код 255)";
 
     for (int s = 1; s <= 15; ++s)
-        QTest::addRow("status %d", s)
-            << Serial::deviceErrorText(uchar(s)) << LineTexts::statusText(s);
+        QTest::addRow("status %d", s) << Serial::deviceErrorText(uchar(s)) << Texts::statusText(s);
 
     QTest::newRow("light 0") << Serial::lightStateText(0) << "Выкл";
     QTest::newRow("light 30") << Serial::lightStateText(30) << "Дежурный (30%)";

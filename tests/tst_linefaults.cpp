@@ -1,6 +1,7 @@
 #include "cputime.h"
-#include "linetexts.h"
 #include "loglines.h"
+#include "metatypes.h"
+#include "ptyend.h"
 #include "ptypair.h"
 #include "serial.h"
 #include "windowharness.h"
@@ -10,10 +11,8 @@
 #include <QSerialPort>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(QList<Fault>)
 static bool windowPortOpen(const WindowHarness &h)
 {
     return h.window.findChild<Serial *>()->isOpen();
@@ -42,7 +41,7 @@ void tst_LineFaults::deviceStatus_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     for (int status = 1; status <= 15; ++status)
-        QTest::addRow("status %d", status) << status << LineTexts::statusText(status);
+        QTest::addRow("status %d", status) << status << Texts::statusText(status);
     QTest::newRow("status 16") << 16 << "неизвестная ошибка (код 16)";
     QTest::newRow("status 255") << 255 << "неизвестная ошибка (код 255)";
 }
@@ -90,7 +89,7 @@ void tst_LineFaults::garbledReplies_data()
     QTest::newRow("mode reply after the tool gave up")
         << QByteArray("pushButton_3") << QList<Fault>{ok, Fault::latency(1800), lost, lost}
         << Lines{alarmTitle, contact,
-                 line(Kind::Error, QStringLiteral("Режим не установлен: ") + LineTexts::noAnswer),
+                 line(Kind::Error, QStringLiteral("Режим не установлен: ") + Texts::noAnswer),
                  reset}
         << alarm;
     // The first request reached the luminaire though its reply was lost; a status on the repeat
@@ -99,15 +98,14 @@ void tst_LineFaults::garbledReplies_data()
         << QByteArray("pushButton_3") << QList<Fault>{lost, Fault::status(9)}
         << Lines{alarmTitle,
                  line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                       LineTexts::deviceError +
-                                       QStringLiteral("ошибка чтения/записи")),
+                                       Texts::deviceError + QStringLiteral("ошибка чтения/записи")),
                  reset}
         << off;
     QTest::newRow("work address answered with 8 bytes: put back")
         << QByteArray("pushButton_3") << QList<Fault>{Fault::shortPayload(8)}
         << Lines{alarmTitle,
                  line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                       LineTexts::unreadable),
+                                       Texts::unreadable),
                  reset}
         << off;
     QTest::newRow("length beyond the largest frame")
@@ -116,7 +114,7 @@ void tst_LineFaults::garbledReplies_data()
                         Fault::reply(overlong)}
         << Lines{temperatureTitle, contact, measuring,
                  line(Kind::Error,
-                      QStringLiteral("Не удалось прочитать температуру: ") + LineTexts::unreadable),
+                      QStringLiteral("Не удалось прочитать температуру: ") + Texts::unreadable),
                  reset}
         << off;
     QTest::newRow("stray ':' costs one attempt in every exchange")
@@ -131,7 +129,7 @@ void tst_LineFaults::garbledReplies_data()
         << QList<Fault>{ok, Fault::strayStart(), Fault::strayStart(), Fault::strayStart()}
         << Lines{versionTitle, contact,
                  line(Kind::Error,
-                      QStringLiteral("Не удалось прочитать версию: ") + LineTexts::unreadable),
+                      QStringLiteral("Не удалось прочитать версию: ") + Texts::unreadable),
                  reset}
         << off;
     QTest::newRow("noise, split and trailing bytes, one on each exchange")
@@ -178,7 +176,7 @@ void tst_LineFaults::lateAddressReplyInTheResetsWindow()
         h.newLines(),
         (Lines{alarmTitle,
                line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                     LineTexts::noAnswer),
+                                     Texts::noAnswer),
                reset}));
     QCOMPARE(h.device.receivedFrames().size(), 4);
     QCOMPARE(h.device.luminaire().address(), quint8(Serial::WorkAddress));
@@ -192,7 +190,7 @@ void tst_LineFaults::unplugged_data()
     QTest::addColumn<Lines>("lines");
 
     const Fault ok;
-    const QString gone = LineTexts::writeFailed;
+    const QString gone = Texts::writeFailed;
     const Lines noSerial{
         requestTitle,
         line(Kind::Error, QStringLiteral("Не удалось прочитать серийный номер: ") + gone),
@@ -312,18 +310,8 @@ void tst_LineFaults::firstWriteFails()
     WindowHarness h;
     PtyPair pty;
     QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
-    const int jam =
-        ::open(pty.slavePath().toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const int jam = jamLine(pty.slavePath());
     QVERIFY(jam >= 0);
-    const QByteArray filler(4096, '\0');
-    for (int idle = 0; idle < 3;) {
-        if (::write(jam, filler.constData(), size_t(filler.size())) > 0) {
-            idle = 0;
-            continue;
-        }
-        ++idle;
-        QThread::msleep(50);
-    }
     h.selectPort(pty.slavePath());
     h.setField(QStringLiteral("0123 4567 89AB CDEF"));
 
@@ -333,16 +321,10 @@ void tst_LineFaults::firstWriteFails()
         h.newLines(),
         (Lines{alarmTitle,
                line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                     LineTexts::writeFailed)}));
+                                     Texts::writeFailed)}));
     QVERIFY(h.controlsEnabled());
     QVERIFY(!windowPortOpen(h));
-    const int master = pty.masterFd();
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    QByteArray sent;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;)
-        sent.append(chunk, n);
-    QVERIFY(!sent.contains(':'));
+    QVERIFY(!PtyEnd(pty.masterFd()).drain().contains(':'));
     ::close(jam);
 }
 

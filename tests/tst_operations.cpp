@@ -1,11 +1,10 @@
 #include "loglines.h"
+#include "metatypes.h"
 #include "serial.h"
 #include "windowharness.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(QList<Fault>)
 
 // The five addressed operations on the real window against the simulated luminaire: each gives
 // the luminaire the work address by its serial number, acts, and puts it back at address 0.

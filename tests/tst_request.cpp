@@ -1,11 +1,10 @@
 #include "loglines.h"
+#include "metatypes.h"
 #include "serial.h"
 #include "windowharness.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(QList<Fault>)
 
 // The "Запрос" button on the real window against the simulated luminaire.
 class tst_Request : public QObject

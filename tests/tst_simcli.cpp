@@ -1,3 +1,4 @@
+#include "ptyend.h"
 #include "ptypair.h"
 #include "serial.h"
 #include "wireframe.h"
@@ -8,9 +9,7 @@
 #include <QSerialPort>
 #include <QtTest>
 
-#include <cerrno>
 #include <csignal>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -76,25 +75,6 @@ private:
     QProcess m_process;
     QByteArray m_output;
 };
-
-QByteArray readReply(int fd, qsizetype size)
-{
-    QByteArray bytes;
-    QElapsedTimer timer;
-    timer.start();
-    while (bytes.size() < size && !timer.hasExpired(3000)) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, 50) <= 0)
-            continue;
-        char buffer[64];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            bytes.append(buffer, got);
-        else if (got == 0 || (errno != EAGAIN && errno != EINTR))
-            break;
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -284,7 +264,8 @@ void tst_SimCli::servesADevice()
     QCOMPARE(::write(cable.masterFd(), request.constData(), size_t(request.size())),
              ssize_t(request.size()));
     const QByteArray expected = WireFrame::reply(0, 0x33, 0, serial);
-    QCOMPARE(readReply(cable.masterFd(), expected.size()).toHex(' '), expected.toHex(' '));
+    QCOMPARE(PtyEnd(cable.masterFd()).receive(expected.size(), 3000).bytes.toHex(' '),
+             expected.toHex(' '));
     QVERIFY2(sim.waitForOutput(QStringLiteral("rx 3A 00 01 33 4D 79")), qPrintable(sim.output()));
 }
 

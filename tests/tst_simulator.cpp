@@ -1,5 +1,7 @@
-#include "fault.h"
+#include "cputime.h"
 #include "luminaire.h"
+#include "metatypes.h"
+#include "ptyend.h"
 #include "requestparser.h"
 #include "simdevice.h"
 #include "wireframe.h"
@@ -9,15 +11,8 @@
 #include <QThread>
 #include <QtTest>
 
-#include <cerrno>
-#include <ctime>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <unistd.h>
-
-Q_DECLARE_METATYPE(Fault)
-Q_DECLARE_METATYPE(Script)
 
 namespace {
 
@@ -33,80 +28,6 @@ QByteArray badCrc(QByteArray frame)
 {
     frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x40);
     return frame;
-}
-
-// The tool's end of the cable, driven with plain POSIX calls.
-class SlaveEnd
-{
-public:
-    struct Received
-    {
-        QByteArray bytes;
-        qint64 firstMs = -1;
-        qint64 lastMs = -1;
-        int pieces = 0;
-        bool closed = false;
-    };
-
-    explicit SlaveEnd(const QString &path)
-        : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
-    {
-        m_clock.start();
-    }
-    ~SlaveEnd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    bool isOpen() const { return m_fd >= 0; }
-    qint64 elapsedMs() const { return m_clock.elapsed(); }
-
-    bool send(const QByteArray &bytes)
-    {
-        m_clock.restart();
-        return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    }
-
-    // Reads until `count` bytes arrived, the far end went away, or the time ran out.
-    Received receive(qsizetype count, int timeoutMs = 5000)
-    {
-        Received received;
-        QElapsedTimer timeout;
-        timeout.start();
-        while (received.bytes.size() < count && !timeout.hasExpired(timeoutMs)) {
-            pollfd fd{m_fd, POLLIN, 0};
-            if (::poll(&fd, 1, 50) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t got =
-                ::read(m_fd, buffer,
-                       size_t(std::min<qsizetype>(sizeof buffer, count - received.bytes.size())));
-            if (got < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-            if (got <= 0) {
-                received.closed = true;
-                break;
-            }
-            if (received.firstMs < 0)
-                received.firstMs = m_clock.elapsed();
-            received.lastMs = m_clock.elapsed();
-            received.bytes.append(buffer, got);
-            ++received.pieces;
-        }
-        return received;
-    }
-
-private:
-    int m_fd;
-    QElapsedTimer m_clock;
-};
-
-qint64 processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 } // namespace
@@ -428,7 +349,7 @@ void tst_Simulator::answersOverPty()
 {
     SimDevice sim;
     QVERIFY2(sim.isOpen(), qPrintable(sim.errorString()));
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     QVERIFY(port.isOpen());
 
     QVERIFY(port.send(readSerial));
@@ -454,7 +375,7 @@ void tst_Simulator::answersOverPty()
 void tst_Simulator::requestsQueueBehindSlowReplies()
 {
     SimDevice sim;
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     sim.enqueue({Fault::silence(), Fault::latency(100)});
 
     // The bad frame must neither be answered nor consume a queued fault.
@@ -462,7 +383,7 @@ void tst_Simulator::requestsQueueBehindSlowReplies()
                       request(0, 0x67)));
     const QByteArray expected = WireFrame::reply(0, 0x65, 0, QByteArray(1, 0)) +
                                 WireFrame::reply(0, 0x67, 0, QByteArray::fromHex("9001"));
-    const SlaveEnd::Received received = port.receive(expected.size());
+    const PtyEnd::Received received = port.receive(expected.size());
     QCOMPARE(received.bytes.toHex(' '), expected.toHex(' '));
     QVERIFY(received.firstMs >= 100);
 
@@ -476,12 +397,12 @@ void tst_Simulator::requestsQueueBehindSlowReplies()
 void tst_Simulator::scriptDelays()
 {
     SimDevice sim;
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     sim.setReplyLatency(3000); // scripted replies ignore it
     sim.enqueue(Fault::script({{150, "\x01\x02"}, {250, "\x03"}}));
 
     QVERIFY(port.send(request(0, 0x65, QByteArray(1, 30))));
-    const SlaveEnd::Received received = port.receive(3);
+    const PtyEnd::Received received = port.receive(3);
     QCOMPARE(received.bytes, QByteArray("\x01\x02\x03"));
     QVERIFY2(received.firstMs >= 150 && received.firstMs < 2500,
              qPrintable(QString::number(received.firstMs)));
@@ -492,12 +413,12 @@ void tst_Simulator::scriptDelays()
 void tst_Simulator::pacingAndLatency()
 {
     SimDevice sim;
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     const QByteArray reply = WireFrame::reply(0, 0x33, 0, serial);
 
     sim.setBaudRate(9600);
     QVERIFY(port.send(readSerial));
-    SlaveEnd::Received received = port.receive(reply.size());
+    PtyEnd::Received received = port.receive(reply.size());
     QCOMPARE(received.bytes, reply);
     // The last of 15 bytes leaves no sooner than 14 byte times (1.04 ms each) after the first.
     QVERIFY2(received.lastMs >= 14, qPrintable(QString::number(received.lastMs)));
@@ -514,13 +435,13 @@ void tst_Simulator::pacingAndLatency()
 void tst_Simulator::echoingAdapter()
 {
     SimDevice sim;
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     const QByteArray reply = WireFrame::reply(0, 0x33, 0, serial);
     sim.setEcho(true);
     sim.setBaudRate(9600);
 
     QVERIFY(port.send(readSerial));
-    const SlaveEnd::Received received = port.receive(readSerial.size() + reply.size());
+    const PtyEnd::Received received = port.receive(readSerial.size() + reply.size());
     QCOMPARE(received.bytes.toHex(' '), (readSerial + reply).toHex(' '));
     // 21 bytes at 1.04 ms each.
     QVERIFY2(received.lastMs >= 20, qPrintable(QString::number(received.lastMs)));
@@ -536,14 +457,14 @@ void tst_Simulator::echoingAdapter()
 void tst_Simulator::usbLatencyTimer()
 {
     SimDevice sim;
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     const QByteArray reply = WireFrame::reply(0, 0x33, 0, serial);
     sim.setBaudRate(9600);
     sim.setLatencyTimer(100);
 
     // 15.6 ms of reply straddles at most one tick.
     QVERIFY(port.send(readSerial));
-    SlaveEnd::Received received = port.receive(reply.size());
+    PtyEnd::Received received = port.receive(reply.size());
     QCOMPARE(received.bytes, reply);
     QVERIFY2(received.pieces <= 2, qPrintable(QString::number(received.pieces)));
 
@@ -573,7 +494,7 @@ void tst_Simulator::hangUp()
     QFETCH(QByteArray, before);
 
     SimDevice sim;
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     if (byFault) {
         sim.enqueue(Fault::hangUp(50, 4));
         QVERIFY(port.send(readSerial));
@@ -581,7 +502,7 @@ void tst_Simulator::hangUp()
         sim.hangUp();
         QVERIFY(!sim.isOpen());
     }
-    const SlaveEnd::Received received = port.receive(100);
+    const PtyEnd::Received received = port.receive(100);
     QCOMPARE(received.bytes, before);
     QVERIFY(received.closed);
     QTRY_VERIFY(!sim.isOpen());
@@ -604,7 +525,7 @@ void tst_Simulator::neverSpins()
 void tst_Simulator::destructionCancelsDelays()
 {
     auto sim = std::make_unique<SimDevice>();
-    SlaveEnd port(sim->portName());
+    PtyEnd port(sim->portName());
     sim->enqueue(Fault::reply("late", 30000));
     QVERIFY(port.send(readSerial));
     QTRY_COMPARE(sim->appliedFaults().size(), 1);
@@ -620,7 +541,7 @@ void tst_Simulator::trafficIsRecorded()
     QMutex mutex;
     QStringList lines;
     SimDevice sim;
-    SlaveEnd port(sim.portName());
+    PtyEnd port(sim.portName());
     sim.setTrafficCallback(
         [&](SimDevice::Direction direction, const QByteArray &, const QString &text) {
             QMutexLocker lock(&mutex);
@@ -658,7 +579,7 @@ void tst_Simulator::seededSoakIsReproducible()
 {
     const auto soak = [](quint32 seed) {
         SimDevice sim;
-        SlaveEnd port(sim.portName());
+        PtyEnd port(sim.portName());
         sim.setRandomFaults(seed, 0.5, Fault::randomKinds(), 20);
         QByteArray requests;
         for (int i = 0; i < 40; ++i)

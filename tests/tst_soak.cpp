@@ -1,4 +1,4 @@
-#include "linetexts.h"
+#include "loglines.h"
 #include "serial.h"
 #include "windowharness.h"
 
@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <random>
-
-using Kind = MainWindow::LogKind;
-using Lines = QList<LogLine>;
 
 namespace {
 
@@ -104,7 +101,7 @@ private:
             !lines.at(at).text.startsWith(prefix))
             return false;
         reason = lines.at(at).text.mid(prefix.size());
-        if (!LineTexts::isReason(reason)) {
+        if (!Texts::isReason(reason)) {
             fail(QStringLiteral("unknown reason"));
             return false;
         }
@@ -159,7 +156,7 @@ private:
             outcome = QStringLiteral("error: no contact: ") + reason;
             // The luminaire may have taken the work address on an attempt whose answer was lost;
             // only a request that never left spares the reset.
-            if (reason != LineTexts::writeFailed || at < lines.size())
+            if (reason != Texts::writeFailed || at < lines.size())
                 reset();
         } else {
             fail(QStringLiteral("unexpected line"));
@@ -375,8 +372,8 @@ void tst_Soak::soak()
         if (problem.isEmpty() && typo == NoTypo && clean && quietLine && !judge.succeeded)
             problem = QStringLiteral("failed on a clean line");
         if (problem.isEmpty() && typo == WrongNumber && quietLine &&
-            judge.outcome != QStringLiteral("error: no contact: ") + LineTexts::noAnswer +
-                                 QStringLiteral(" / reset failed: ") + LineTexts::noAnswer)
+            judge.outcome != QStringLiteral("error: no contact: ") + Texts::noAnswer +
+                                 QStringLiteral(" / reset failed: ") + Texts::noAnswer)
             problem = QStringLiteral("a wrong number got an answer");
         if (problem.isEmpty() && elapsed > 20000)
             problem = QStringLiteral("took %1 ms").arg(elapsed);

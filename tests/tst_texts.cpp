@@ -1,11 +1,8 @@
+#include "hex.h"
 #include "mainwindow.h"
+#include "operatortexts.h"
 
 #include <QtTest>
-
-static QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
 
 // What the operator reads and types: serial numbers, temperatures and firmware versions.
 class tst_Texts : public QObject

@@ -1,4 +1,7 @@
 #include "cputime.h"
+#include "hex.h"
+#include "metatypes.h"
+#include "ptyend.h"
 #include "ptypair.h"
 #include "serial.h"
 #include "simdevice.h"
@@ -9,15 +12,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <unistd.h>
-
-Q_DECLARE_METATYPE(QList<Fault>)
-
-static QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
 
 static const QByteArray serialNumber = hex("0123456789ABCDEF");
 static const QByteArray serialReply = WireFrame::reply(0, 0x33, 0, serialNumber);
@@ -155,21 +150,10 @@ void tst_Transact::writeFailureNeverReachesTheLine()
 {
     PtyPair pty;
     QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
-    const int jam =
-        ::open(pty.slavePath().toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    QVERIFY(jam >= 0);
     Serial serial;
     QVERIFY(serial.openComPort(pty.slavePath(), 9600));
-
-    const QByteArray filler(4096, '\0');
-    for (int idle = 0; idle < 3;) {
-        if (::write(jam, filler.constData(), size_t(filler.size())) > 0) {
-            idle = 0;
-            continue;
-        }
-        ++idle;
-        QThread::msleep(50);
-    }
+    const int jam = jamLine(pty.slavePath());
+    QVERIFY(jam >= 0);
 
     QElapsedTimer timer;
     timer.start();
@@ -177,18 +161,10 @@ void tst_Transact::writeFailureNeverReachesTheLine()
     QCOMPARE(r.code, Serial::WriteFailed);
     QVERIFY(timer.elapsed() >= 450 && timer.elapsed() < 1400);
 
-    const int master = pty.masterFd();
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    auto drain = [master] {
-        QByteArray got;
-        char chunk[4096];
-        for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;)
-            got.append(chunk, n);
-        return got;
-    };
-    QVERIFY(!drain().contains(':'));
+    PtyEnd master(pty.masterFd());
+    QVERIFY(!master.drain().contains(':'));
     QTest::qWait(300);
-    QCOMPARE(drain(), QByteArray());
+    QCOMPARE(master.drain(), QByteArray());
     ::close(jam);
 }
 

@@ -1,4 +1,5 @@
 #include "windowharness.h"
+#include "operatortexts.h"
 #include "serial.h"
 
 #include <QComboBox>
@@ -12,8 +13,7 @@
 
 #include <memory>
 
-// The window remembers the port that answered; the technician's own settings stay untouched.
-static void useTestSettings()
+void useTestSettings()
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("talvera-tests"));
@@ -24,7 +24,7 @@ Q_COREAPP_STARTUP_FUNCTION(useTestSettings)
 WindowHarness::WindowHarness()
 {
     selectPort(device.portName());
-    auto *log = window.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    auto *log = window.findChild<QTextBrowser *>(QString::fromLatin1(Widget::logView));
     QObject::connect(log, &QTextBrowser::textChanged, &window,
                      [this] { m_enabledAtLine.append(controlsEnabled()); });
     window.show();
@@ -33,7 +33,7 @@ WindowHarness::WindowHarness()
 // Pseudo-terminals are never listed, so the port is typed into the box as a technician would.
 void WindowHarness::selectPort(const QString &name)
 {
-    auto *box = window.findChild<QComboBox *>(QStringLiteral("comboBox_com_ports"));
+    auto *box = window.findChild<QComboBox *>(QString::fromLatin1(Widget::portBox));
     box->clearEditText();
     QTest::keyClicks(box->lineEdit(), name);
 }
@@ -49,7 +49,7 @@ void WindowHarness::clickDuringFirstLine(const char *buttonName, const char *sec
 {
     auto *second = window.findChild<QPushButton *>(QString::fromLatin1(secondButtonName));
     QVERIFY(second);
-    auto *log = window.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    auto *log = window.findChild<QTextBrowser *>(QString::fromLatin1(Widget::logView));
     // Posted now, it is delivered by the events the window lets through while it logs.
     auto arrival = std::make_shared<QMetaObject::Connection>();
     *arrival = QObject::connect(log, &QTextBrowser::textChanged, second, [second, arrival] {
@@ -62,7 +62,7 @@ void WindowHarness::clickDuringFirstLine(const char *buttonName, const char *sec
 
 bool WindowHarness::readSerialNumber()
 {
-    click("pushButton_request");
+    click(Widget::request);
     if (field() != Operations::serialNumberText(device.luminaire().serialNumber()))
         return false;
     newLines();
@@ -72,27 +72,24 @@ bool WindowHarness::readSerialNumber()
 
 QString WindowHarness::field() const
 {
-    return window.findChild<QLineEdit *>(QStringLiteral("lineEdit_response"))->text();
+    return window.findChild<QLineEdit *>(QString::fromLatin1(Widget::field))->text();
 }
 
 void WindowHarness::setField(const QString &text)
 {
-    window.findChild<QLineEdit *>(QStringLiteral("lineEdit_response"))->setText(text);
+    window.findChild<QLineEdit *>(QString::fromLatin1(Widget::field))->setText(text);
 }
 
 bool WindowHarness::fieldEditable() const
 {
-    return !window.findChild<QLineEdit *>(QStringLiteral("lineEdit_response"))->isReadOnly();
+    return !window.findChild<QLineEdit *>(QString::fromLatin1(Widget::field))->isReadOnly();
 }
 
 bool WindowHarness::controlsEnabled() const
 {
-    static const char *names[] = {"pushButton_request", "pushButton",        "pushButton_2",
-                                  "pushButton_3",       "pushButton_4",      "pushButton_version",
-                                  "comboBox_com_ports", "comboBox_baudrates"};
     bool all = true;
     bool any = false;
-    for (const char *name : names) {
+    for (const char *name : Widget::controls) {
         const bool enabled = window.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled();
         all = all && enabled;
         any = any || enabled;

@@ -8,6 +8,10 @@
 #include <QList>
 #include <QString>
 
+// The window remembers the port that answered; the technician's own settings stay untouched.
+// Every suite that links the harness starts with this.
+void useTestSettings();
+
 // The real window wired to a simulated luminaire over a pseudo-terminal, driven by clicks.
 // Remembers, for every log line, whether the controls were enabled when it was written.
 class WindowHarness

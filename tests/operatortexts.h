@@ -1,0 +1,154 @@
+#ifndef OPERATORTEXTS_H
+#define OPERATORTEXTS_H
+
+#include <QString>
+
+// The names the window's widgets go by.
+namespace Widget {
+
+inline constexpr char portLabel[] = "label_com_ports";
+inline constexpr char portBox[] = "comboBox_com_ports";
+inline constexpr char baudLabel[] = "label_baudrate";
+inline constexpr char baudBox[] = "comboBox_baudrates";
+inline constexpr char request[] = "pushButton_request";
+inline constexpr char field[] = "lineEdit_response";
+inline constexpr char off[] = "pushButton";
+inline constexpr char standby[] = "pushButton_2";
+inline constexpr char alarm[] = "pushButton_3";
+inline constexpr char temperature[] = "pushButton_4";
+inline constexpr char version[] = "pushButton_version";
+inline constexpr char logView[] = "textBrowser";
+
+// What the window locks while an operation runs.
+inline constexpr const char *controls[] = {request,     off,     standby, alarm,
+                                           temperature, version, portBox, baudBox};
+
+} // namespace Widget
+
+// Every text the operator reads, written out exactly as the tool must show it.
+namespace Texts {
+
+// The form.
+inline const QString windowTitle = QStringLiteral("ТАЛВЕРА Считыватель серийных номеров v. 1.2");
+inline const QString portLabel = QStringLiteral("COM - порт:");
+inline const QString baudLabel = QStringLiteral("Скорость:");
+inline const QString baudRate = QStringLiteral("9600");
+inline const QString requestButton = QStringLiteral("Запрос");
+inline const QString offButton = QStringLiteral("Выкл");
+inline const QString standbyButton = QStringLiteral("Дежурный");
+inline const QString alarmButton = QStringLiteral("Тревога");
+inline const QString temperatureButton = QStringLiteral("Температура");
+inline const QString versionButton = QStringLiteral("Версия ПО");
+
+// How an exchange ended.
+inline const QString success = QStringLiteral("успешно");
+inline const QString portNotOpen = QStringLiteral("порт не открыт");
+inline const QString writeFailed = QStringLiteral("не удалось передать данные в порт");
+inline const QString noAnswer = QStringLiteral("устройство не отвечает");
+inline const QString unreadable = QStringLiteral("получен некорректный ответ");
+inline const QString checksum = QStringLiteral("ошибка контрольной суммы (помехи на линии)");
+inline const QString deviceError = QStringLiteral("устройство сообщило об ошибке: ");
+
+// The luminaire's status byte, as the operator reads it.
+inline QString statusText(int status)
+{
+    static const char *const texts[] = {"",
+                                        "неверная длина",
+                                        "команда зарезервирована",
+                                        "команда не поддерживается",
+                                        "устройство не обнаружено",
+                                        "отсутствует регистр с указанным адресом",
+                                        "недопустимое значение в запросе",
+                                        "запрос принят, требуется время на обработку",
+                                        "устройство занято",
+                                        "ошибка чтения/записи",
+                                        "ошибка синтаксиса",
+                                        "несовпадение адреса регистра",
+                                        "несовпадение данных",
+                                        "запрос превышает размер буфера",
+                                        "ответ превышает размер буфера",
+                                        "ошибка назначения адресов"};
+    if (status >= 1 && status <= 15)
+        return QString::fromUtf8(texts[status]);
+    return QStringLiteral("неизвестная ошибка (код %1)").arg(status);
+}
+
+// Whether a text is one of the reasons the tool gives for a failed exchange.
+inline bool isReason(const QString &text)
+{
+    if (text == noAnswer || text == unreadable || text == checksum || text == writeFailed)
+        return true;
+    if (!text.startsWith(deviceError))
+        return false;
+    const QString status = text.mid(deviceError.size());
+    for (int i = 1; i <= 15; ++i) {
+        if (status == statusText(i))
+            return true;
+    }
+    return false;
+}
+
+// Light modes.
+inline const QString lightOff = QStringLiteral("Выкл");
+inline const QString lightStandby = QStringLiteral("Дежурный (30%)");
+inline const QString lightAlarm = QStringLiteral("Тревога (100%)");
+inline const QString lightUnknown = QStringLiteral("неизвестный (%1)");
+
+// The log.
+inline const QString startHint = QStringLiteral(
+    "Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер светильника.");
+inline const QString noPortSelected = QStringLiteral("COM-порт не выбран");
+inline const QString cannotOpen =
+    QStringLiteral("Не удалось открыть порт %1 (отключён или занят другой программой)");
+
+inline const QString requestTitle = QStringLiteral("Чтение серийного номера");
+inline const QString serialNotRead = QStringLiteral("Не удалось прочитать серийный номер: ");
+inline const QString wiringHint =
+    QStringLiteral("Проверьте подключение: на линии RS-485 должен быть только один светильник.");
+inline const QString serialShown = QStringLiteral("Серийный номер: ");
+inline const QString noAnswerField = QStringLiteral("нет ответа");
+inline const QString foundAtWorkAddress =
+    QStringLiteral("Светильник найден по временному адресу 1");
+
+inline const QString notRecognised =
+    QStringLiteral("Серийный номер не распознан — сначала нажмите «Запрос»");
+inline const QString noContact = QStringLiteral("Не удалось установить связь со светильником: ");
+inline const QString contact = QStringLiteral("Связь со светильником установлена");
+inline const QString addressReset = QStringLiteral("Адрес светильника сброшен");
+inline const QString resetFailed = QStringLiteral("Не удалось сбросить адрес светильника: ");
+
+inline const QString modeTitle = QStringLiteral("Установка режима: ");
+inline const QString modeNotSet = QStringLiteral("Режим не установлен: ");
+inline const QString modeSet = QStringLiteral("Режим установлен: ");
+inline const QString alreadyInMode = QStringLiteral(" (светильник уже был в этом режиме)");
+inline const QString modeChanged = QStringLiteral("Режим изменён: ");
+inline const QString modeArrow = QStringLiteral(" → ");
+
+inline const QString temperatureTitle = QStringLiteral("Измерение температуры");
+inline const QString notStarted = QStringLiteral("Не удалось запустить измерение: ");
+inline const QString measuring = QStringLiteral("Измерение запущено, ожидание результата…");
+inline const QString temperatureNotRead = QStringLiteral("Не удалось прочитать температуру: ");
+inline const QString temperatureShown = QStringLiteral("Температура: %1 °C");
+
+inline const QString versionTitle = QStringLiteral("Чтение версии прошивки");
+inline const QString versionNotSupported =
+    QStringLiteral("Прошивка светильника не поддерживает чтение версии (ранняя версия ПО)");
+inline const QString versionNotRead = QStringLiteral("Не удалось прочитать версию: ");
+inline const QString noData = QStringLiteral("нет данных");
+inline const QString versionShown = QStringLiteral("Версия прошивки: ");
+
+inline const QString interrupted = QStringLiteral("Операция прервана");
+
+inline QString changedMode(const QString &from, const QString &to)
+{
+    return modeChanged + from + modeArrow + to;
+}
+
+inline QString keptMode(const QString &mode)
+{
+    return modeSet + mode + alreadyInMode;
+}
+
+} // namespace Texts
+
+#endif // OPERATORTEXTS_H
