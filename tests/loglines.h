@@ -29,4 +29,10 @@ inline const LogLine temperatureTitle = line(Kind::Title, Texts::temperatureTitl
 inline const LogLine measuring = line(Kind::Info, Texts::measuring);
 inline const LogLine versionTitle = line(Kind::Title, Texts::versionTitle);
 
+// What the simulated luminaire reports unless a test sets otherwise.
+inline const QString shownSerial = QStringLiteral("0123 4567 89AB CDEF");
+inline const LogLine serialNumberShown = line(Kind::Success, Texts::serialShown + shownSerial);
+inline const LogLine versionRead =
+    line(Kind::Success, Texts::versionShown + QStringLiteral("1.04"));
+
 #endif // LOGLINES_H

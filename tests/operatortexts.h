@@ -137,7 +137,10 @@ inline const QString versionNotRead = QStringLiteral("Не удалось про
 inline const QString noData = QStringLiteral("нет данных");
 inline const QString versionShown = QStringLiteral("Версия прошивки: ");
 
+// The shell tool's own.
 inline const QString interrupted = QStringLiteral("Операция прервана");
+inline const QString serialUnknown =
+    QStringLiteral("Серийный номер неизвестен: его не удалось прочитать");
 
 inline QString changedMode(const QString &from, const QString &to)
 {

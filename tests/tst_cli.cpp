@@ -1,4 +1,5 @@
 #include "metatypes.h"
+#include "operatortexts.h"
 #include "serial.h"
 #include "simdevice.h"
 
@@ -17,10 +18,39 @@ namespace {
 
 const QString serialText = QStringLiteral("0123 4567 89AB CDEF");
 
-const QString contact = QStringLiteral("    · Связь со светильником установлена");
-const QString reset = QStringLiteral("    · Адрес светильника сброшен");
-const QString measuring = QStringLiteral("    · Измерение запущено, ожидание результата…");
-const QString alarmTitle = QStringLiteral("Установка режима: Тревога (100%)");
+// A printed line below a title: indented and marked with its kind.
+QString info(const QString &text)
+{
+    return QStringLiteral("    · ") + text;
+}
+QString success(const QString &text)
+{
+    return QStringLiteral("    ✓ ") + text;
+}
+QString warning(const QString &text)
+{
+    return QStringLiteral("    ! ") + text;
+}
+QString error(const QString &text)
+{
+    return QStringLiteral("    ✗ ") + text;
+}
+
+const QString contact = info(Texts::contact);
+const QString reset = info(Texts::addressReset);
+const QString measuring = info(Texts::measuring);
+const QString alarmTitle = Texts::modeTitle + Texts::lightAlarm;
+const QString offTitle = Texts::modeTitle + Texts::lightOff;
+const QString serialRead = success(Texts::serialShown + serialText);
+const QString versionRead = success(Texts::versionShown + QStringLiteral("1.04"));
+const QString offToAlarm = success(Texts::changedMode(Texts::lightOff, Texts::lightAlarm));
+const QString noSerial = error(Texts::serialNotRead + Texts::noAnswer);
+const QString wiringHint = info(Texts::wiringHint);
+
+QString temperatureRead(const char *celsius)
+{
+    return success(Texts::temperatureShown.arg(QLatin1String(celsius)));
+}
 
 // talvera-cli as a bench script starts it: no display, no platform plugin chosen.
 class Cli
@@ -135,73 +165,55 @@ void tst_Cli::commands_data()
     const QStringList named{"--serial", serialText};
     const Fault ok;
     QTest::newRow("serial") << QStringList{"serial"} << QList<Fault>{}
-                            << QStringList{"Чтение серийного номера",
-                                           "    ✓ Серийный номер: 0123 4567 89AB CDEF"}
-                            << 0 << 0;
+                            << QStringList{Texts::requestTitle, serialRead} << 0 << 0;
     QTest::newRow("off, already off")
         << named + QStringList{"off"} << QList<Fault>{}
-        << QStringList{"Установка режима: Выкл", contact,
-                       "    ✓ Режим установлен: Выкл (светильник уже был в этом режиме)", reset}
-        << 0 << 0;
+        << QStringList{offTitle, contact, success(Texts::keptMode(Texts::lightOff)), reset} << 0
+        << 0;
     QTest::newRow("standby") << named + QStringList{"standby"} << QList<Fault>{}
-                             << QStringList{"Установка режима: Дежурный (30%)", contact,
-                                            "    ✓ Режим изменён: Выкл → Дежурный (30%)", reset}
+                             << QStringList{Texts::modeTitle + Texts::lightStandby, contact,
+                                            success(Texts::changedMode(Texts::lightOff,
+                                                                       Texts::lightStandby)),
+                                            reset}
                              << 0 << 0;
-    QTest::newRow("alarm, traced")
-        << named + QStringList{"--trace", "alarm"} << QList<Fault>{}
-        << QStringList{alarmTitle, contact, "    ✓ Режим изменён: Выкл → Тревога (100%)", reset}
-        << 0 << 0;
+    QTest::newRow("alarm, traced") << named + QStringList{"--trace", "alarm"} << QList<Fault>{}
+                                   << QStringList{alarmTitle, contact, offToAlarm, reset} << 0 << 0;
     QTest::newRow("temperature") << named + QStringList{"temperature"} << QList<Fault>{}
-                                 << QStringList{"Измерение температуры", contact, measuring,
-                                                "    ✓ Температура: -0.5 °C", reset}
+                                 << QStringList{Texts::temperatureTitle, contact, measuring,
+                                                temperatureRead("-0.5"), reset}
                                  << 0 << 0;
     QTest::newRow("version") << named + QStringList{"version"} << QList<Fault>{}
-                             << QStringList{"Чтение версии прошивки", contact,
-                                            "    ✓ Версия прошивки: 1.04", reset}
-                             << 0 << 0;
+                             << QStringList{Texts::versionTitle, contact, versionRead, reset} << 0
+                             << 0;
     QTest::newRow("version not supported is a warning")
         << named + QStringList{"version"} << QList<Fault>{ok, Fault::status(3)}
-        << QStringList{"Чтение версии прошивки", contact,
-                       "    ! Прошивка светильника не поддерживает чтение версии (ранняя "
-                       "версия ПО)",
-                       reset}
+        << QStringList{Texts::versionTitle, contact, warning(Texts::versionNotSupported), reset}
         << 0 << 0;
     QTest::newRow("serial number unreadable")
         << QStringList{"serial"}
         << QList<Fault>{Fault::silence(), Fault::silence(), Fault::silence()}
-        << QStringList{"Чтение серийного номера",
-                       "    ✗ Не удалось прочитать серийный номер: устройство не отвечает",
-                       "    · Проверьте подключение: на линии RS-485 должен быть только один "
-                       "светильник."}
-        << 1 << 0;
+        << QStringList{Texts::requestTitle, noSerial, wiringHint} << 1 << 0;
     QTest::newRow("serial number unreadable, kept going")
         << QStringList{"--keep-going", "serial", "alarm"}
         << QList<Fault>{Fault::silence(), Fault::silence(), Fault::silence()}
-        << QStringList{"Чтение серийного номера",
-                       "    ✗ Не удалось прочитать серийный номер: устройство не отвечает",
-                       "    · Проверьте подключение: на линии RS-485 должен быть только один "
-                       "светильник.",
-                       alarmTitle, "    ✗ Серийный номер неизвестен: его не удалось прочитать"}
+        << QStringList{Texts::requestTitle, noSerial, wiringHint, alarmTitle,
+                       error(Texts::serialUnknown)}
         << 1 << 0;
     QTest::newRow("mode refused")
         << named + QStringList{"alarm"} << QList<Fault>{ok, Fault::status(6)}
         << QStringList{alarmTitle, contact,
-                       "    ✗ Режим не установлен: устройство сообщило об ошибке: недопустимое "
-                       "значение в запросе",
-                       reset}
+                       error(Texts::modeNotSet + Texts::deviceError + Texts::statusText(6)), reset}
         << 1 << 0;
     QTest::newRow("work address refused, put back all the same")
         << named + QStringList{"alarm"} << QList<Fault>{Fault::status(15)}
         << QStringList{alarmTitle,
-                       "    ✗ Не удалось установить связь со светильником: устройство сообщило "
-                       "об ошибке: ошибка назначения адресов",
-                       reset}
+                       error(Texts::noContact + Texts::deviceError + Texts::statusText(15)), reset}
         << 1 << 0;
     QTest::newRow("reset lost is a warning")
         << named + QStringList{"alarm"}
         << QList<Fault>{ok, ok, Fault::silence(), Fault::silence(), Fault::silence()}
-        << QStringList{alarmTitle, contact, "    ✓ Режим изменён: Выкл → Тревога (100%)",
-                       "    ! Не удалось сбросить адрес светильника: устройство не отвечает"}
+        << QStringList{alarmTitle, contact, offToAlarm,
+                       warning(Texts::resetFailed + Texts::noAnswer)}
         << 0 << int(Serial::WorkAddress);
 }
 
@@ -235,11 +247,8 @@ void tst_Cli::serialNumberAtWorkAddress()
     Cli cli(withPort(device, {"serial", "alarm"}));
 
     QCOMPARE(cli.finish(), 0);
-    QCOMPARE(
-        cli.lines(),
-        (QStringList{"Чтение серийного номера", "    · Светильник найден по временному адресу 1",
-                     reset, "    ✓ Серийный номер: 0123 4567 89AB CDEF", alarmTitle, contact,
-                     "    ✓ Режим изменён: Выкл → Тревога (100%)", reset}));
+    QCOMPARE(cli.lines(), (QStringList{Texts::requestTitle, info(Texts::foundAtWorkAddress), reset,
+                                       serialRead, alarmTitle, contact, offToAlarm, reset}));
     QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
     QCOMPARE(device.luminaire().lightMode(), quint8(Serial::LightAlarm));
 }
@@ -252,24 +261,24 @@ void tst_Cli::chainedSession()
 
     QCOMPARE(cli.finish(), 0);
     const QStringList expected{
-        "Чтение серийного номера",
-        "    ✓ Серийный номер: 0123 4567 89AB CDEF",
+        Texts::requestTitle,
+        serialRead,
         alarmTitle,
         contact,
-        "    ✓ Режим изменён: Дежурный (30%) → Тревога (100%)",
+        success(Texts::changedMode(Texts::lightStandby, Texts::lightAlarm)),
         reset,
-        "Измерение температуры",
+        Texts::temperatureTitle,
         contact,
         measuring,
-        "    ✓ Температура: 25.0 °C",
+        temperatureRead("25.0"),
         reset,
-        "Чтение версии прошивки",
+        Texts::versionTitle,
         contact,
-        "    ✓ Версия прошивки: 1.04",
+        versionRead,
         reset,
-        "Установка режима: Выкл",
+        offTitle,
         contact,
-        "    ✓ Режим изменён: Тревога (100%) → Выкл",
+        success(Texts::changedMode(Texts::lightAlarm, Texts::lightOff)),
         reset,
     };
     QCOMPARE(cli.lines(), expected);
@@ -338,11 +347,11 @@ void tst_Cli::json()
 
     const QJsonArray entries = objects.at(2).value("entries").toArray();
     const QList<QPair<QString, QString>> expected{
-        {"title", "Измерение температуры"},
-        {"info", "Связь со светильником установлена"},
-        {"info", "Измерение запущено, ожидание результата…"},
-        {"success", "Температура: -0.5 °C"},
-        {"info", "Адрес светильника сброшен"},
+        {"title", Texts::temperatureTitle},
+        {"info", Texts::contact},
+        {"info", Texts::measuring},
+        {"success", Texts::temperatureShown.arg(QStringLiteral("-0.5"))},
+        {"info", Texts::addressReset},
     };
     QCOMPARE(entries.size(), expected.size());
     for (int i = 0; i < entries.size(); ++i) {
@@ -368,7 +377,8 @@ void tst_Cli::usageErrors_data()
         << QStringList{"--serial", "0123-4567-89AB-CDEF", "alarm"} << true
         << "is not a serial number";
     QTest::newRow("serial number the window shows after a failure")
-        << QStringList{"--serial", "нет ответа", "version"} << true << "is not a serial number";
+        << QStringList{"--serial", Texts::noAnswerField, "version"} << true
+        << "is not a serial number";
     QTest::newRow("addressed before the serial number is known")
         << QStringList{"alarm", "serial"} << true
         << "alarm needs --serial or the serial command before it";
@@ -420,9 +430,7 @@ void tst_Cli::unopenablePort()
     QCOMPARE(cli.finish(), 3);
     QCOMPARE(cli.output(), QString());
     QCOMPARE(cli.errorOutput(),
-             QStringLiteral("talvera-cli: Не удалось открыть порт %1 (отключён или занят другой "
-                            "программой)\n")
-                 .arg(port));
+             QStringLiteral("talvera-cli: ") + Texts::cannotOpen.arg(port) + QLatin1Char('\n'));
     QVERIFY(device.receivedBytes().isEmpty());
 }
 
@@ -446,11 +454,10 @@ void tst_Cli::failureStops()
 
     QCOMPARE(cli.finish(), 1);
     QStringList expected{alarmTitle, contact,
-                         "    ✗ Режим не установлен: устройство сообщило об ошибке: "
-                         "недопустимое значение в запросе",
+                         error(Texts::modeNotSet + Texts::deviceError + Texts::statusText(6)),
                          reset};
     if (keepGoing)
-        expected << "Чтение версии прошивки" << contact << "    ✓ Версия прошивки: 1.04" << reset;
+        expected << Texts::versionTitle << contact << versionRead << reset;
     QCOMPARE(cli.lines(), expected);
     QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
 }
@@ -472,8 +479,8 @@ void tst_Cli::stopSignalPutsLuminaireBack()
     QCOMPARE(::kill(pid_t(cli.process().processId()), signal), 0);
 
     QCOMPARE(cli.finish(), 130);
-    QCOMPARE(cli.lines(), (QStringList{"Измерение температуры", contact, measuring,
-                                       "    ✗ Операция прервана", reset}));
+    QCOMPARE(cli.lines(), (QStringList{Texts::temperatureTitle, contact, measuring,
+                                       error(Texts::interrupted), reset}));
     QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
     // The measurement is not read and the next command never starts.
     for (const RequestFrame &frame : device.receivedFrames())

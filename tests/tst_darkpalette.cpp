@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "operatortexts.h"
 
 #include <QApplication>
 #include <QTextBrowser>
@@ -46,15 +47,15 @@ void tst_DarkPalette::logStaysLight()
 {
     MainWindow window;
     window.resize(700, 500);
-    window.addToLog(QStringLiteral("Чтение версии прошивки"), MainWindow::Title);
-    window.addToLog(QStringLiteral("Связь со светильником установлена"), MainWindow::Info);
-    window.addToLog(QStringLiteral("Версия прошивки: 1.04"), MainWindow::Success);
-    window.addToLog(QStringLiteral("Не удалось сбросить адрес светильника"), MainWindow::Warning);
-    window.addToLog(QStringLiteral("Режим не установлен"), MainWindow::Error);
+    window.addToLog(Texts::versionTitle, MainWindow::Title);
+    window.addToLog(Texts::contact, MainWindow::Info);
+    window.addToLog(Texts::versionShown + QStringLiteral("1.04"), MainWindow::Success);
+    window.addToLog(Texts::resetFailed + Texts::noAnswer, MainWindow::Warning);
+    window.addToLog(Texts::modeNotSet + Texts::noAnswer, MainWindow::Error);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    auto *log = window.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+    auto *log = window.findChild<QTextBrowser *>(QString::fromLatin1(Widget::logView));
     QVERIFY(log);
     const QImage page = log->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString shot = QDir::current().absoluteFilePath(QStringLiteral("dark-palette-log.png"));

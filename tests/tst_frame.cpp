@@ -281,27 +281,23 @@ void tst_Frame::texts_data()
         return Serial::describe(r);
     };
 
-    QTest::newRow("Ok") << code(Serial::Ok) << "успешно";
-    QTest::newRow("PortNotOpen") << code(Serial::PortNotOpen) << "порт не открыт";
-    QTest::newRow("WriteFailed") << code(Serial::WriteFailed)
-                                 << "не удалось передать данные в порт";
-    QTest::newRow("NoResponse") << code(Serial::NoResponse) << "устройство не отвечает";
-    QTest::newRow("BadResponse") << code(Serial::BadResponse) << "получен некорректный ответ";
-    QTest::newRow("ChecksumError")
-        << code(Serial::ChecksumError) << "ошибка контрольной суммы (помехи на линии)";
-    QTest::newRow("status 3") << device(3)
-                              << "устройство сообщило об ошибке: команда не поддерживается";
-    QTest::newRow("status 0") << Serial::deviceErrorText(0) << "неизвестная ошибка (код 0)";
-    QTest::newRow("status 16") << Serial::deviceErrorText(16) << "неизвестная ошибка (код 16)";
-    QTest::newRow("status 255") << Serial::deviceErrorText(255) << "неизвестная ошибка (код 255)";
+    QTest::newRow("Ok") << code(Serial::Ok) << Texts::success;
+    QTest::newRow("PortNotOpen") << code(Serial::PortNotOpen) << Texts::portNotOpen;
+    QTest::newRow("WriteFailed") << code(Serial::WriteFailed) << Texts::writeFailed;
+    QTest::newRow("NoResponse") << code(Serial::NoResponse) << Texts::noAnswer;
+    QTest::newRow("BadResponse") << code(Serial::BadResponse) << Texts::unreadable;
+    QTest::newRow("ChecksumError") << code(Serial::ChecksumError) << Texts::checksum;
+    QTest::newRow("status 3") << device(3) << Texts::deviceError + Texts::statusText(3);
+    for (int s : {0, 16, 255})
+        QTest::addRow("status %d", s) << Serial::deviceErrorText(uchar(s)) << Texts::statusText(s);
 
     for (int s = 1; s <= 15; ++s)
         QTest::addRow("status %d", s) << Serial::deviceErrorText(uchar(s)) << Texts::statusText(s);
 
-    QTest::newRow("light 0") << Serial::lightStateText(0) << "Выкл";
-    QTest::newRow("light 30") << Serial::lightStateText(30) << "Дежурный (30%)";
-    QTest::newRow("light 100") << Serial::lightStateText(100) << "Тревога (100%)";
-    QTest::newRow("light 50") << Serial::lightStateText(50) << "неизвестный (50)";
+    QTest::newRow("light 0") << Serial::lightStateText(0) << Texts::lightOff;
+    QTest::newRow("light 30") << Serial::lightStateText(30) << Texts::lightStandby;
+    QTest::newRow("light 100") << Serial::lightStateText(100) << Texts::lightAlarm;
+    QTest::newRow("light 50") << Serial::lightStateText(50) << Texts::lightUnknown.arg(50);
 }
 
 void tst_Frame::texts()

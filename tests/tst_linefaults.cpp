@@ -40,10 +40,9 @@ void tst_LineFaults::deviceStatus_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
-    for (int status = 1; status <= 15; ++status)
+    for (int status = 1; status <= 16; ++status)
         QTest::addRow("status %d", status) << status << Texts::statusText(status);
-    QTest::newRow("status 16") << 16 << "неизвестная ошибка (код 16)";
-    QTest::newRow("status 255") << 255 << "неизвестная ошибка (код 255)";
+    QTest::newRow("status 255") << 255 << Texts::statusText(255);
 }
 
 void tst_LineFaults::deviceStatus()
@@ -54,14 +53,11 @@ void tst_LineFaults::deviceStatus()
     QVERIFY(h.readSerialNumber());
     h.device.enqueue({Fault(), Fault::status(quint8(status))});
 
-    h.click("pushButton_3");
+    h.click(Widget::alarm);
 
-    QCOMPARE(
-        h.newLines(),
-        (Lines{alarmTitle, contact,
-               line(Kind::Error,
-                    QStringLiteral("Режим не установлен: устройство сообщило об ошибке: ") + text),
-               reset}));
+    QCOMPARE(h.newLines(),
+             (Lines{alarmTitle, contact,
+                    line(Kind::Error, Texts::modeNotSet + Texts::deviceError + text), reset}));
     QCOMPARE(h.device.receivedFrames().size(), 3);
     QCOMPARE(h.device.luminaire().lightMode(), quint8(Serial::LightOff));
     QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
@@ -83,57 +79,46 @@ void tst_LineFaults::garbledReplies_data()
     const QByteArray overlong = QByteArray::fromHex("3A013C67");
 
     QTest::newRow("mode reply in the next window")
-        << QByteArray("pushButton_3") << QList<Fault>{ok, Fault::latency(700)}
+        << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::latency(700)}
         << Lines{alarmTitle, contact, alarmSet, reset} << alarm;
     // The luminaire switched though the tool gave up; its late reply lands in the reset's window.
     QTest::newRow("mode reply after the tool gave up")
-        << QByteArray("pushButton_3") << QList<Fault>{ok, Fault::latency(1800), lost, lost}
-        << Lines{alarmTitle, contact,
-                 line(Kind::Error, QStringLiteral("Режим не установлен: ") + Texts::noAnswer),
-                 reset}
+        << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::latency(1800), lost, lost}
+        << Lines{alarmTitle, contact, line(Kind::Error, Texts::modeNotSet + Texts::noAnswer), reset}
         << alarm;
     // The first request reached the luminaire though its reply was lost; a status on the repeat
     // does not undo it.
     QTest::newRow("work address: reply lost, then a device status")
-        << QByteArray("pushButton_3") << QList<Fault>{lost, Fault::status(9)}
+        << QByteArray(Widget::alarm) << QList<Fault>{lost, Fault::status(9)}
         << Lines{alarmTitle,
-                 line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                       Texts::deviceError + QStringLiteral("ошибка чтения/записи")),
+                 line(Kind::Error, Texts::noContact + Texts::deviceError + Texts::statusText(9)),
                  reset}
         << off;
     QTest::newRow("work address answered with 8 bytes: put back")
-        << QByteArray("pushButton_3") << QList<Fault>{Fault::shortPayload(8)}
-        << Lines{alarmTitle,
-                 line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                       Texts::unreadable),
-                 reset}
-        << off;
+        << QByteArray(Widget::alarm) << QList<Fault>{Fault::shortPayload(8)}
+        << Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::unreadable), reset} << off;
     QTest::newRow("length beyond the largest frame")
-        << QByteArray("pushButton_4")
+        << QByteArray(Widget::temperature)
         << QList<Fault>{ok, ok, Fault::reply(overlong), Fault::reply(overlong),
                         Fault::reply(overlong)}
         << Lines{temperatureTitle, contact, measuring,
-                 line(Kind::Error,
-                      QStringLiteral("Не удалось прочитать температуру: ") + Texts::unreadable),
-                 reset}
+                 line(Kind::Error, Texts::temperatureNotRead + Texts::unreadable), reset}
         << off;
     QTest::newRow("stray ':' costs one attempt in every exchange")
-        << QByteArray("pushButton_4")
+        << QByteArray(Widget::temperature)
         << QList<Fault>{Fault::strayStart(), ok, Fault::strayStart(), ok,
                         Fault::strayStart(), ok, Fault::strayStart(), ok}
         << Lines{temperatureTitle, contact, measuring,
-                 line(Kind::Success, QStringLiteral("Температура: 25.0 °C")), reset}
+                 line(Kind::Success, Texts::temperatureShown.arg(QStringLiteral("25.0"))), reset}
         << off;
     QTest::newRow("stray ':' three times")
-        << QByteArray("pushButton_version")
+        << QByteArray(Widget::version)
         << QList<Fault>{ok, Fault::strayStart(), Fault::strayStart(), Fault::strayStart()}
         << Lines{versionTitle, contact,
-                 line(Kind::Error,
-                      QStringLiteral("Не удалось прочитать версию: ") + Texts::unreadable),
-                 reset}
+                 line(Kind::Error, Texts::versionNotRead + Texts::unreadable), reset}
         << off;
     QTest::newRow("noise, split and trailing bytes, one on each exchange")
-        << QByteArray("pushButton_3")
+        << QByteArray(Widget::alarm)
         << QList<Fault>{Fault::noise(), Fault::split(4, 60), Fault::tooLong()}
         << Lines{alarmTitle, contact, alarmSet, reset} << alarm;
 }
@@ -170,14 +155,10 @@ void tst_LineFaults::lateAddressReplyInTheResetsWindow()
     const Fault lost = Fault::dropReply();
     h.device.enqueue({Fault::latency(1700), lost, lost, Fault::dropRequest()});
 
-    h.click("pushButton_3");
+    h.click(Widget::alarm);
 
-    QCOMPARE(
-        h.newLines(),
-        (Lines{alarmTitle,
-               line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                     Texts::noAnswer),
-               reset}));
+    QCOMPARE(h.newLines(),
+             (Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::noAnswer), reset}));
     QCOMPARE(h.device.receivedFrames().size(), 4);
     QCOMPARE(h.device.luminaire().address(), quint8(Serial::WorkAddress));
     QVERIFY(h.controlsEnabled());
@@ -191,53 +172,42 @@ void tst_LineFaults::unplugged_data()
 
     const Fault ok;
     const QString gone = Texts::writeFailed;
-    const Lines noSerial{
-        requestTitle,
-        line(Kind::Error, QStringLiteral("Не удалось прочитать серийный номер: ") + gone),
-        wiringHint};
-    const Lines noContact{
-        alarmTitle,
-        line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") + gone)};
-    const LogLine notReset =
-        line(Kind::Warning, QStringLiteral("Не удалось сбросить адрес светильника: ") + gone);
-    const Lines noTemperature{
-        temperatureTitle, contact, measuring,
-        line(Kind::Error, QStringLiteral("Не удалось прочитать температуру: ") + gone), notReset};
-    const Lines versionRead{versionTitle, contact,
-                            line(Kind::Success, QStringLiteral("Версия прошивки: 1.04")), notReset};
+    const Lines noSerial{requestTitle, line(Kind::Error, Texts::serialNotRead + gone), wiringHint};
+    const Lines noContact{alarmTitle, line(Kind::Error, Texts::noContact + gone)};
+    const LogLine notReset = line(Kind::Warning, Texts::resetFailed + gone);
+    const Lines noTemperature{temperatureTitle, contact, measuring,
+                              line(Kind::Error, Texts::temperatureNotRead + gone), notReset};
+    const Lines versionThenNotReset{versionTitle, contact, versionRead, notReset};
 
     QTest::newRow("serial number, nothing answered")
-        << QByteArray("pushButton_request") << QList<Fault>{Fault::hangUp(100)} << noSerial;
+        << QByteArray(Widget::request) << QList<Fault>{Fault::hangUp(100)} << noSerial;
     QTest::newRow("serial number, half a reply")
-        << QByteArray("pushButton_request") << QList<Fault>{Fault::hangUp(50, 6)} << noSerial;
+        << QByteArray(Widget::request) << QList<Fault>{Fault::hangUp(50, 6)} << noSerial;
     // The first request went out and was carried out before the adapter vanished: the luminaire
     // is at the work address, and the warning says so.
     QTest::newRow("work address, nothing answered")
-        << QByteArray("pushButton_3") << QList<Fault>{Fault::hangUp(100)}
+        << QByteArray(Widget::alarm) << QList<Fault>{Fault::hangUp(100)}
         << noContact + Lines{notReset};
     QTest::newRow("work address, three bytes")
-        << QByteArray("pushButton_3") << QList<Fault>{Fault::hangUp(30, 3)}
+        << QByteArray(Widget::alarm) << QList<Fault>{Fault::hangUp(30, 3)}
         << noContact + Lines{notReset};
-    QTest::newRow("light mode") << QByteArray("pushButton_3") << QList<Fault>{ok, Fault::hangUp(0)}
+    QTest::newRow("light mode") << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::hangUp(0)}
                                 << Lines{alarmTitle, contact,
-                                         line(Kind::Error,
-                                              QStringLiteral("Режим не установлен: ") + gone),
-                                         notReset};
+                                         line(Kind::Error, Texts::modeNotSet + gone), notReset};
     QTest::newRow("waiting for the measurement")
-        << QByteArray("pushButton_4") << QList<Fault>{ok, Fault::hangUp(400, 64)} << noTemperature;
-    QTest::newRow("temperature, half a reply")
-        << QByteArray("pushButton_4") << QList<Fault>{ok, ok, Fault::hangUp(50, 4)}
+        << QByteArray(Widget::temperature) << QList<Fault>{ok, Fault::hangUp(400, 64)}
         << noTemperature;
-    QTest::newRow("reset") << QByteArray("pushButton_version")
-                           << QList<Fault>{ok, ok, Fault::hangUp(100)} << versionRead;
+    QTest::newRow("temperature, half a reply")
+        << QByteArray(Widget::temperature) << QList<Fault>{ok, ok, Fault::hangUp(50, 4)}
+        << noTemperature;
+    QTest::newRow("reset") << QByteArray(Widget::version)
+                           << QList<Fault>{ok, ok, Fault::hangUp(100)} << versionThenNotReset;
     QTest::newRow("reset, half a reply")
-        << QByteArray("pushButton_version") << QList<Fault>{ok, ok, Fault::hangUp(20, 7)}
-        << versionRead;
+        << QByteArray(Widget::version) << QList<Fault>{ok, ok, Fault::hangUp(20, 7)}
+        << versionThenNotReset;
     QTest::newRow("before the operation")
-        << QByteArray("pushButton_3") << QList<Fault>{}
-        << Lines{alarmTitle,
-                 line(Kind::Error, QStringLiteral("Не удалось открыть порт %1 (отключён или занят "
-                                                  "другой программой)"))};
+        << QByteArray(Widget::alarm) << QList<Fault>{}
+        << Lines{alarmTitle, line(Kind::Error, Texts::cannotOpen)};
 }
 
 // An unplugged adapter fails every wait at once; the window must neither hang nor spin on it.
@@ -283,13 +253,10 @@ void tst_LineFaults::portHeldByAnotherProgram()
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readLine(), QByteArray("held\n"));
 
-    const LogLine refused =
-        line(Kind::Error,
-             QStringLiteral("Не удалось открыть порт %1 (отключён или занят другой программой)")
-                 .arg(name));
-    h.click("pushButton_3");
+    const LogLine refused = line(Kind::Error, Texts::cannotOpen.arg(name));
+    h.click(Widget::alarm);
     QCOMPARE(h.newLines(), (Lines{alarmTitle, refused}));
-    h.click("pushButton_request");
+    h.click(Widget::request);
     QCOMPARE(h.newLines(), (Lines{requestTitle, refused}));
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.device.receivedBytes().isEmpty());
@@ -297,10 +264,8 @@ void tst_LineFaults::portHeldByAnotherProgram()
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
     QCOMPARE(holder.exitCode(), 0);
-    h.click("pushButton_request");
-    QCOMPARE(h.newLines(),
-             (Lines{requestTitle,
-                    line(Kind::Success, QStringLiteral("Серийный номер: 0123 4567 89AB CDEF"))}));
+    h.click(Widget::request);
+    QCOMPARE(h.newLines(), (Lines{requestTitle, serialNumberShown}));
 }
 
 // A line that takes no data from the very first byte: nothing of the work-address request can
@@ -313,15 +278,12 @@ void tst_LineFaults::firstWriteFails()
     const int jam = jamLine(pty.slavePath());
     QVERIFY(jam >= 0);
     h.selectPort(pty.slavePath());
-    h.setField(QStringLiteral("0123 4567 89AB CDEF"));
+    h.setField(shownSerial);
 
-    h.click("pushButton_3");
+    h.click(Widget::alarm);
 
-    QCOMPARE(
-        h.newLines(),
-        (Lines{alarmTitle,
-               line(Kind::Error, QStringLiteral("Не удалось установить связь со светильником: ") +
-                                     Texts::writeFailed)}));
+    QCOMPARE(h.newLines(),
+             (Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::writeFailed)}));
     QVERIFY(h.controlsEnabled());
     QVERIFY(!windowPortOpen(h));
     QVERIFY(!PtyEnd(pty.masterFd()).drain().contains(':'));

@@ -1,7 +1,9 @@
 #include "logreader.h"
 #include "mainwindow.h"
 #include "mycombobox.h"
+#include "operatortexts.h"
 #include "serial.h"
+#include "windowharness.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,23 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QtTest>
-
-static QStringList items(const QComboBox *box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list.append(box->itemText(i));
-    return list;
-}
-
-static const QString hint = QStringLiteral(
-    "Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер светильника.");
 
 class tst_MainWindow : public QObject
 {
@@ -47,9 +37,7 @@ private slots:
 // The window starts on the port it remembers; nothing of the technician's may leak in.
 void tst_MainWindow::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("talvera-tests"));
-    QSettings().clear();
+    useTestSettings();
 }
 
 void tst_MainWindow::form_data()
@@ -58,27 +46,18 @@ void tst_MainWindow::form_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("label_com_ports") << "QLabel"
-                                     << "COM - порт:" << true;
-    QTest::newRow("comboBox_com_ports") << "MyCombobox" << QString() << true;
-    QTest::newRow("label_baudrate") << "QLabel"
-                                    << "Скорость:" << true;
-    QTest::newRow("comboBox_baudrates") << "QComboBox"
-                                        << "9600" << true;
-    QTest::newRow("pushButton_request") << "QPushButton"
-                                        << "Запрос" << true;
-    QTest::newRow("lineEdit_response") << "QLineEdit" << QString() << true;
-    QTest::newRow("pushButton") << "QPushButton"
-                                << "Выкл" << true;
-    QTest::newRow("pushButton_2") << "QPushButton"
-                                  << "Дежурный" << true;
-    QTest::newRow("pushButton_3") << "QPushButton"
-                                  << "Тревога" << true;
-    QTest::newRow("pushButton_4") << "QPushButton"
-                                  << "Температура" << true;
-    QTest::newRow("pushButton_version") << "QPushButton"
-                                        << "Версия ПО" << true;
-    QTest::newRow("textBrowser") << "QTextBrowser" << QString() << true;
+    QTest::newRow(Widget::portLabel) << "QLabel" << Texts::portLabel << true;
+    QTest::newRow(Widget::portBox) << "MyCombobox" << QString() << true;
+    QTest::newRow(Widget::baudLabel) << "QLabel" << Texts::baudLabel << true;
+    QTest::newRow(Widget::baudBox) << "QComboBox" << Texts::baudRate << true;
+    QTest::newRow(Widget::request) << "QPushButton" << Texts::requestButton << true;
+    QTest::newRow(Widget::field) << "QLineEdit" << QString() << true;
+    QTest::newRow(Widget::off) << "QPushButton" << Texts::offButton << true;
+    QTest::newRow(Widget::standby) << "QPushButton" << Texts::standbyButton << true;
+    QTest::newRow(Widget::alarm) << "QPushButton" << Texts::alarmButton << true;
+    QTest::newRow(Widget::temperature) << "QPushButton" << Texts::temperatureButton << true;
+    QTest::newRow(Widget::version) << "QPushButton" << Texts::versionButton << true;
+    QTest::newRow(Widget::logView) << "QTextBrowser" << QString() << true;
 }
 
 void tst_MainWindow::form()
@@ -87,7 +66,7 @@ void tst_MainWindow::form()
     QFETCH(QString, text);
 
     MainWindow window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("ТАЛВЕРА Считыватель серийных номеров v. 1.2"));
+    QCOMPARE(window.windowTitle(), Texts::windowTitle);
     QCOMPARE(window.size(), QSize(533, 399));
     QVERIFY(!window.menuWidget());
     QVERIFY(window.findChildren<QStatusBar *>().isEmpty());
@@ -152,21 +131,21 @@ void tst_MainWindow::layout()
         }
         return list;
     };
-    QCOMPARE(names(left), (QStringList{"horizontalLayout", "horizontalLayout_2",
-                                       "pushButton_request", "lineEdit_response"}));
+    QCOMPARE(names(left), (QStringList{"horizontalLayout", "horizontalLayout_2", Widget::request,
+                                       Widget::field}));
     QCOMPARE(names(window.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout"))),
-             (QStringList{"label_com_ports", "comboBox_com_ports"}));
+             (QStringList{Widget::portLabel, Widget::portBox}));
     QCOMPARE(names(window.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_2"))),
-             (QStringList{"label_baudrate", "comboBox_baudrates"}));
-    QCOMPARE(names(right), (QStringList{"pushButton", "pushButton_2", "pushButton_3",
-                                        "pushButton_4", "pushButton_version"}));
+             (QStringList{Widget::baudLabel, Widget::baudBox}));
+    QCOMPARE(names(right), (QStringList{Widget::off, Widget::standby, Widget::alarm,
+                                        Widget::temperature, Widget::version}));
 }
 
 void tst_MainWindow::startsWithHint()
 {
     MainWindow window;
     QVERIFY(!window.isVisible());
-    QCOMPARE(readLog(window), (QList<LogLine>{{MainWindow::Info, hint, {}}}));
+    QCOMPARE(readLog(window), (QList<LogLine>{{MainWindow::Info, Texts::startHint, {}}}));
 }
 
 void tst_MainWindow::logKinds_data()
@@ -227,9 +206,7 @@ void tst_MainWindow::logShowsMarkupLiterally()
 
 void tst_MainWindow::controlsEnabled()
 {
-    const QStringList switched = {"pushButton_request", "pushButton",        "pushButton_2",
-                                  "pushButton_3",       "pushButton_4",      "pushButton_version",
-                                  "comboBox_com_ports", "comboBox_baudrates"};
+    const QStringList switched(std::begin(Widget::controls), std::end(Widget::controls));
     MainWindow window;
     const QList<QWidget *> widgets = window.centralWidget()->findChildren<QWidget *>();
     for (bool enabled : {false, true}) {
@@ -248,7 +225,7 @@ void tst_MainWindow::portBoxProbesWhenOpened()
 {
     MainWindow window;
     window.show();
-    auto *box = window.findChild<MyCombobox *>(QStringLiteral("comboBox_com_ports"));
+    auto *box = window.findChild<MyCombobox *>(QString::fromLatin1(Widget::portBox));
     const QStringList ports = Serial::findComPorts();
     QCOMPARE(items(box), ports);
 

@@ -57,26 +57,21 @@ void tst_Operations::session()
         Lines lines;
     };
     const Step steps[] = {
-        {"pushButton_3",
-         {line(Kind::Title, "Установка режима: Тревога (100%)"), contact,
-          line(Kind::Success, "Режим изменён: Дежурный (30%) → Тревога (100%)"), reset}},
-        {"pushButton_3",
-         {line(Kind::Title, "Установка режима: Тревога (100%)"), contact,
-          line(Kind::Success,
-               "Режим установлен: Тревога (100%) (светильник уже был в этом режиме)"),
-          reset}},
-        {"pushButton",
-         {line(Kind::Title, "Установка режима: Выкл"), contact,
-          line(Kind::Success, "Режим изменён: Тревога (100%) → Выкл"), reset}},
-        {"pushButton_2",
-         {line(Kind::Title, "Установка режима: Дежурный (30%)"), contact,
-          line(Kind::Success, "Режим изменён: Выкл → Дежурный (30%)"), reset}},
-        {"pushButton_4",
-         {line(Kind::Title, "Измерение температуры"), contact, measuring,
-          line(Kind::Success, "Температура: -0.5 °C"), reset}},
-        {"pushButton_version",
-         {line(Kind::Title, "Чтение версии прошивки"), contact,
-          line(Kind::Success, "Версия прошивки: 1.04"), reset}},
+        {Widget::alarm,
+         {alarmTitle, contact,
+          line(Kind::Success, Texts::changedMode(Texts::lightStandby, Texts::lightAlarm)), reset}},
+        {Widget::alarm,
+         {alarmTitle, contact, line(Kind::Success, Texts::keptMode(Texts::lightAlarm)), reset}},
+        {Widget::off,
+         {line(Kind::Title, Texts::modeTitle + Texts::lightOff), contact,
+          line(Kind::Success, Texts::changedMode(Texts::lightAlarm, Texts::lightOff)), reset}},
+        {Widget::standby,
+         {line(Kind::Title, Texts::modeTitle + Texts::lightStandby), contact,
+          line(Kind::Success, Texts::changedMode(Texts::lightOff, Texts::lightStandby)), reset}},
+        {Widget::temperature,
+         {temperatureTitle, contact, measuring,
+          line(Kind::Success, Texts::temperatureShown.arg(QStringLiteral("-0.5"))), reset}},
+        {Widget::version, {versionTitle, contact, versionRead, reset}},
     };
     for (const Step &step : steps) {
         QElapsedTimer timer;
@@ -101,7 +96,7 @@ void tst_Operations::session()
 void tst_Operations::unreadableSerialNumber_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("no answer") << "нет ответа";
+    QTest::newRow("no answer") << Texts::noAnswerField;
     QTest::newRow("empty") << "";
     QTest::newRow("15 digits") << "0123 4567 89AB CDE";
     QTest::newRow("dashes") << "0123-4567-89AB-CDEF";
@@ -115,11 +110,9 @@ void tst_Operations::unreadableSerialNumber()
     Serial other;
     QVERIFY(other.openComPort(h.device.portName(), 9600));
 
-    h.click("pushButton_version");
+    h.click(Widget::version);
 
-    QCOMPARE(h.newLines(),
-             (Lines{line(Kind::Title, "Чтение версии прошивки"),
-                    line(Kind::Error, "Серийный номер не распознан — сначала нажмите «Запрос»")}));
+    QCOMPARE(h.newLines(), (Lines{versionTitle, line(Kind::Error, Texts::notRecognised)}));
     QCOMPARE(h.enabledAtNewLines(), (QList<bool>{true, true}));
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.device.receivedBytes().isEmpty());
@@ -137,68 +130,54 @@ void tst_Operations::failures_data()
     const Fault silence = Fault::silence();
 
     QTest::newRow("luminaire refuses the work address")
-        << QByteArray("pushButton_3") << QList<Fault>{Fault::status(15)}
+        << QByteArray(Widget::alarm) << QList<Fault>{Fault::status(15)}
         << Lines{alarmTitle,
-                 line(Kind::Error, "Не удалось установить связь со светильником: устройство "
-                                   "сообщило об ошибке: ошибка назначения адресов"),
+                 line(Kind::Error, Texts::noContact + Texts::deviceError + Texts::statusText(15)),
                  reset}
         << 2 << 0;
     QTest::newRow("work address answered with an unreadable reply: put back")
-        << QByteArray("pushButton_3")
+        << QByteArray(Widget::alarm)
         << QList<Fault>{Fault::corruptCrc(), Fault::corruptCrc(), Fault::corruptCrc()}
-        << Lines{alarmTitle,
-                 line(Kind::Error, "Не удалось установить связь со светильником: ошибка "
-                                   "контрольной суммы (помехи на линии)"),
-                 reset}
-        << 4 << 0;
+        << Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::checksum), reset} << 4
+        << 0;
     QTest::newRow("work address taken but every reply lost: put back")
-        << QByteArray("pushButton_3")
+        << QByteArray(Widget::alarm)
         << QList<Fault>{Fault::dropReply(), Fault::dropReply(), Fault::dropReply()}
-        << Lines{alarmTitle,
-                 line(Kind::Error,
-                      "Не удалось установить связь со светильником: устройство не отвечает"),
-                 reset}
-        << 4 << 0;
+        << Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::noAnswer), reset} << 4
+        << 0;
     QTest::newRow("operation fails")
-        << QByteArray("pushButton_3") << QList<Fault>{ok, Fault::status(6)}
+        << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::status(6)}
         << Lines{alarmTitle, contact,
-                 line(Kind::Error, "Режим не установлен: устройство сообщило об ошибке: "
-                                   "недопустимое значение в запросе"),
+                 line(Kind::Error, Texts::modeNotSet + Texts::deviceError + Texts::statusText(6)),
                  reset}
         << 3 << 0;
-    QTest::newRow("reset fails")
-        << QByteArray("pushButton_3") << QList<Fault>{ok, ok, silence, silence, silence}
-        << Lines{alarmTitle, contact, alarmSet,
-                 line(Kind::Warning,
-                      "Не удалось сбросить адрес светильника: устройство не отвечает")}
-        << 5 << 1;
+    QTest::newRow("reset fails") << QByteArray(Widget::alarm)
+                                 << QList<Fault>{ok, ok, silence, silence, silence}
+                                 << Lines{alarmTitle, contact, alarmSet,
+                                          line(Kind::Warning, Texts::resetFailed + Texts::noAnswer)}
+                                 << 5 << 1;
     QTest::newRow("measurement not started")
-        << QByteArray("pushButton_4") << QList<Fault>{ok, Fault::status(9)}
+        << QByteArray(Widget::temperature) << QList<Fault>{ok, Fault::status(9)}
         << Lines{temperatureTitle, contact,
-                 line(Kind::Error, "Не удалось запустить измерение: устройство сообщило об "
-                                   "ошибке: ошибка чтения/записи"),
+                 line(Kind::Error, Texts::notStarted + Texts::deviceError + Texts::statusText(9)),
                  reset}
         << 3 << 0;
     QTest::newRow("temperature not read")
-        << QByteArray("pushButton_4") << QList<Fault>{ok, ok, Fault::status(8)}
+        << QByteArray(Widget::temperature) << QList<Fault>{ok, ok, Fault::status(8)}
         << Lines{temperatureTitle, contact, measuring,
-                 line(Kind::Error, "Не удалось прочитать температуру: устройство сообщило об "
-                                   "ошибке: устройство занято"),
+                 line(Kind::Error,
+                      Texts::temperatureNotRead + Texts::deviceError + Texts::statusText(8)),
                  reset}
         << 4 << 0;
     QTest::newRow("version not supported")
-        << QByteArray("pushButton_version") << QList<Fault>{ok, Fault::status(3)}
-        << Lines{versionTitle, contact,
-                 line(Kind::Warning,
-                      "Прошивка светильника не поддерживает чтение версии (ранняя версия ПО)"),
-                 reset}
-        << 3 << 0;
+        << QByteArray(Widget::version) << QList<Fault>{ok, Fault::status(3)}
+        << Lines{versionTitle, contact, line(Kind::Warning, Texts::versionNotSupported), reset} << 3
+        << 0;
     QTest::newRow("version unreadable")
-        << QByteArray("pushButton_version")
+        << QByteArray(Widget::version)
         << QList<Fault>{ok, Fault::wrongEcho(), Fault::wrongEcho(), Fault::wrongEcho()}
         << Lines{versionTitle, contact,
-                 line(Kind::Error, "Не удалось прочитать версию: получен некорректный ответ"),
-                 reset}
+                 line(Kind::Error, Texts::versionNotRead + Texts::unreadable), reset}
         << 5 << 0;
 }
 
@@ -231,19 +210,19 @@ void tst_Operations::queuedClicks_data()
     QTest::addColumn<int>("requests");
 
     const Lines alarm{alarmTitle, contact, alarmSet, reset};
-    const Lines version{versionTitle, contact, line(Kind::Success, "Версия прошивки: 1.04"), reset};
-    const Lines request{requestTitle, line(Kind::Success, "Серийный номер: 0123 4567 89AB CDEF")};
+    const Lines version{versionTitle, contact, versionRead, reset};
+    const Lines request{requestTitle, serialNumberShown};
 
-    QTest::newRow("double click") << QByteArray("pushButton_3") << QByteArray("pushButton_3")
-                                  << alarm << 3;
+    QTest::newRow("double click") << QByteArray(Widget::alarm) << QByteArray(Widget::alarm) << alarm
+                                  << 3;
     QTest::newRow("two operations")
-        << QByteArray("pushButton_3") << QByteArray("pushButton_version") << alarm << 3;
+        << QByteArray(Widget::alarm) << QByteArray(Widget::version) << alarm << 3;
     QTest::newRow("operation, then request")
-        << QByteArray("pushButton_version") << QByteArray("pushButton_request") << version << 3;
+        << QByteArray(Widget::version) << QByteArray(Widget::request) << version << 3;
     QTest::newRow("request, then operation")
-        << QByteArray("pushButton_request") << QByteArray("pushButton_3") << request << 1;
+        << QByteArray(Widget::request) << QByteArray(Widget::alarm) << request << 1;
     QTest::newRow("double click on request")
-        << QByteArray("pushButton_request") << QByteArray("pushButton_request") << request << 1;
+        << QByteArray(Widget::request) << QByteArray(Widget::request) << request << 1;
 }
 
 // The second click comes while the first operation logs its title, before the controls are

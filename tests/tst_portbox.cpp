@@ -34,17 +34,9 @@ private slots:
     void typedPrefixIsNotCompleted();
 };
 
-static QStringList items(const QComboBox *box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list.append(box->itemText(i));
-    return list;
-}
-
 static MyCombobox *portBox(MainWindow &window)
 {
-    return window.findChild<MyCombobox *>(QStringLiteral("comboBox_com_ports"));
+    return window.findChild<MyCombobox *>(QString::fromLatin1(Widget::portBox));
 }
 
 static void type(MyCombobox *box, const QString &text)
@@ -231,7 +223,7 @@ void tst_PortBox::typedPseudoTerminalRunsOperation()
     QCOMPARE(box->currentIndex(), -1);
 
     QVERIFY(h.readSerialNumber());
-    h.click("pushButton_3");
+    h.click(Widget::alarm);
     QCOMPARE(h.newLines(), (Lines{alarmTitle, contact, alarmSet, reset}));
     QCOMPARE(h.device.luminaire().lightMode(), Serial::LightAlarm);
     QCOMPARE(box->currentText(), path);
@@ -265,7 +257,7 @@ void tst_PortBox::remembersPortThatAnswered()
     WindowHarness h;
     h.device.enqueue(faults);
 
-    h.click("pushButton_request");
+    h.click(Widget::request);
 
     QCOMPARE(PortChoice::remembered(),
              remembered ? shortName(h.device.portName()) : QStringLiteral("ttyUSB0"));

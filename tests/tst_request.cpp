@@ -24,6 +24,8 @@ private slots:
     void nothingAtEitherAddress();
 };
 
+static const LogLine noAnswerAtAll = line(Kind::Error, Texts::serialNotRead + Texts::noAnswer);
+
 static void checkAfterOperation(WindowHarness &h)
 {
     QVERIFY(h.controlsEnabled());
@@ -37,13 +39,11 @@ void tst_Request::readsSerialNumber()
         [](Luminaire &l) { l.setSerialNumber(QByteArray::fromHex("0123456789abcdef")); });
     QVERIFY(!h.fieldEditable());
 
-    h.click("pushButton_request");
+    h.click(Widget::request);
 
-    QCOMPARE(h.field(), QStringLiteral("0123 4567 89AB CDEF"));
+    QCOMPARE(h.field(), shownSerial);
     QVERIFY(h.fieldEditable());
-    QCOMPARE(h.newLines(),
-             (Lines{requestTitle,
-                    {Kind::Success, QStringLiteral("Серийный номер: 0123 4567 89AB CDEF"), {}}}));
+    QCOMPARE(h.newLines(), (Lines{requestTitle, serialNumberShown}));
     QCOMPARE(h.enabledAtNewLines(), (QList<bool>{false, false}));
     QCOMPARE(h.device.receivedFrames().size(), 1);
     checkAfterOperation(h);
@@ -53,13 +53,12 @@ void tst_Request::noPortSelected()
 {
     WindowHarness h;
     h.selectPort(QString());
-    h.setField(QStringLiteral("0123 4567 89AB CDEF"));
+    h.setField(shownSerial);
 
-    h.click("pushButton_request");
+    h.click(Widget::request);
 
     QCOMPARE(h.field(), QString());
-    QCOMPARE(h.newLines(),
-             (Lines{requestTitle, {Kind::Error, QStringLiteral("COM-порт не выбран"), {}}}));
+    QCOMPARE(h.newLines(), (Lines{requestTitle, line(Kind::Error, Texts::noPortSelected)}));
     QVERIFY(h.controlsEnabled());
 }
 
@@ -84,15 +83,9 @@ void tst_Request::portCannotBeOpened()
     else
         h.selectPort(name = typed);
 
-    h.click("pushButton_request");
+    h.click(Widget::request);
 
-    QCOMPARE(
-        h.newLines(),
-        (Lines{requestTitle,
-               {Kind::Error,
-                QStringLiteral("Не удалось открыть порт %1 (отключён или занят другой программой)")
-                    .arg(name),
-                {}}}));
+    QCOMPARE(h.newLines(), (Lines{requestTitle, line(Kind::Error, Texts::cannotOpen.arg(name))}));
     QVERIFY(h.device.receivedBytes().isEmpty());
     QVERIFY(h.controlsEnabled());
 }
@@ -102,16 +95,12 @@ void tst_Request::checksumErrorsGiveNoAnswer()
     WindowHarness h;
     h.device.enqueue({Fault::corruptCrc(), Fault::corruptCrc(), Fault::corruptCrc()});
 
-    h.click("pushButton_request");
+    h.click(Widget::request);
 
-    QCOMPARE(h.field(), QStringLiteral("нет ответа"));
+    QCOMPARE(h.field(), Texts::noAnswerField);
     QVERIFY(!h.fieldEditable());
     QCOMPARE(h.newLines(),
-             (Lines{requestTitle,
-                    {Kind::Error,
-                     QStringLiteral("Не удалось прочитать серийный номер: ошибка контрольной суммы "
-                                    "(помехи на линии)"),
-                     {}},
+             (Lines{requestTitle, line(Kind::Error, Texts::serialNotRead + Texts::checksum),
                     wiringHint}));
     QCOMPARE(h.device.receivedFrames().size(), 3);
     checkAfterOperation(h);
@@ -120,29 +109,19 @@ void tst_Request::checksumErrorsGiveNoAnswer()
 void tst_Request::failureAfterSuccessKeepsFieldEditable()
 {
     WindowHarness h;
-    h.click("pushButton_request");
+    h.click(Widget::request);
     h.newLines();
     h.device.enqueue({Fault::silence(), Fault::silence(), Fault::silence()});
 
-    h.click("pushButton_request");
+    h.click(Widget::request);
 
-    QCOMPARE(h.field(), QStringLiteral("нет ответа"));
+    QCOMPARE(h.field(), Texts::noAnswerField);
     QVERIFY(h.fieldEditable());
-    QCOMPARE(h.newLines(),
-             (Lines{requestTitle,
-                    {Kind::Error,
-                     QStringLiteral("Не удалось прочитать серийный номер: устройство не отвечает"),
-                     {}},
-                    wiringHint}));
+    QCOMPARE(h.newLines(), (Lines{requestTitle, noAnswerAtAll, wiringHint}));
     checkAfterOperation(h);
 }
 
-static const LogLine foundAtWorkAddress =
-    line(Kind::Info, QStringLiteral("Светильник найден по временному адресу 1"));
-static const LogLine serialNumberShown =
-    line(Kind::Success, QStringLiteral("Серийный номер: 0123 4567 89AB CDEF"));
-static const LogLine noAnswerAtAll = line(
-    Kind::Error, QStringLiteral("Не удалось прочитать серийный номер: устройство не отвечает"));
+static const LogLine foundAtWorkAddress = line(Kind::Info, Texts::foundAtWorkAddress);
 
 // Which address each request went to, and with which command.
 static QList<QPair<int, int>> requestsSent(const SimDevice &device)
@@ -167,10 +146,7 @@ void tst_Request::luminaireLeftAtWorkAddress_data()
     QTest::newRow("found, but the reset goes unanswered")
         << QList<Fault>{ok, ok, ok, ok, Fault::silence(), Fault::silence(), Fault::silence()}
         << Lines{requestTitle, foundAtWorkAddress,
-                 line(Kind::Warning,
-                      QStringLiteral(
-                          "Не удалось сбросить адрес светильника: устройство не отвечает")),
-                 serialNumberShown}
+                 line(Kind::Warning, Texts::resetFailed + Texts::noAnswer), serialNumberShown}
         << 1;
 }
 
@@ -186,12 +162,12 @@ void tst_Request::luminaireLeftAtWorkAddress()
 
     QElapsedTimer timer;
     timer.start();
-    h.click("pushButton_request");
+    h.click(Widget::request);
     qInfo("found at the work address: %lld ms", timer.elapsed());
 
     QCOMPARE(h.newLines(), lines);
     QCOMPARE(h.enabledAtNewLines(), (QList<bool>{false, false, false, false}));
-    QCOMPARE(h.field(), QStringLiteral("0123 4567 89AB CDEF"));
+    QCOMPARE(h.field(), shownSerial);
     QVERIFY(h.fieldEditable());
     const QList<QPair<int, int>> sent = requestsSent(h.device);
     QCOMPARE(sent.mid(0, 4), (QList<QPair<int, int>>{{0, 0x33}, {0, 0x33}, {0, 0x33}, {1, 0x33}}));
@@ -203,7 +179,7 @@ void tst_Request::luminaireLeftAtWorkAddress()
     if (addressAfter != Serial::DefaultAddress)
         return;
 
-    h.click("pushButton_3");
+    h.click(Widget::alarm);
     QCOMPARE(h.newLines(), (Lines{alarmTitle, contact, alarmSet, reset}));
     QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
     QCOMPARE(h.device.luminaire().lightMode(), quint8(Serial::LightAlarm));
@@ -238,11 +214,11 @@ void tst_Request::nothingAtEitherAddress()
 
     QElapsedTimer timer;
     timer.start();
-    h.click("pushButton_request");
+    h.click(Widget::request);
     qInfo("no answer at either address: %lld ms", timer.elapsed());
 
     QCOMPARE(h.newLines(), (Lines{requestTitle, noAnswerAtAll, wiringHint}));
-    QCOMPARE(h.field(), QStringLiteral("нет ответа"));
+    QCOMPARE(h.field(), Texts::noAnswerField);
     QVERIFY(!h.fieldEditable());
     QList<QPair<int, int>> expected(3, {Serial::DefaultAddress, 0x33});
     expected += QList<QPair<int, int>>(askedAtWorkAddress, {Serial::WorkAddress, 0x33});

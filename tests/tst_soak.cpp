@@ -18,19 +18,19 @@ struct OperationInfo
 {
     const char *name;
     const char *button;
-    const char *title;
+    QString title;
 };
 
 const OperationInfo operations[] = {
-    {"request", "pushButton_request", "Чтение серийного номера"},
-    {"off", "pushButton", "Установка режима: Выкл"},
-    {"standby", "pushButton_2", "Установка режима: Дежурный (30%)"},
-    {"alarm", "pushButton_3", "Установка режима: Тревога (100%)"},
-    {"temperature", "pushButton_4", "Измерение температуры"},
-    {"version", "pushButton_version", "Чтение версии прошивки"},
+    {"request", Widget::request, Texts::requestTitle},
+    {"off", Widget::off, Texts::modeTitle + Texts::lightOff},
+    {"standby", Widget::standby, Texts::modeTitle + Texts::lightStandby},
+    {"alarm", Widget::alarm, Texts::modeTitle + Texts::lightAlarm},
+    {"temperature", Widget::temperature, Texts::temperatureTitle},
+    {"version", Widget::version, Texts::versionTitle},
 };
 
-const QString number = QStringLiteral("0123 4567 89AB CDEF");
+const QString number = shownSerial;
 
 quint8 modeOf(Operation op)
 {
@@ -39,9 +39,9 @@ quint8 modeOf(Operation op)
 
 QString modeName(quint8 mode)
 {
-    return mode == Serial::LightOff       ? QStringLiteral("Выкл")
-           : mode == Serial::LightStandby ? QStringLiteral("Дежурный (30%)")
-                                          : QStringLiteral("Тревога (100%)");
+    return mode == Serial::LightOff       ? Texts::lightOff
+           : mode == Serial::LightStandby ? Texts::lightStandby
+                                          : Texts::lightAlarm;
 }
 
 // Reads one operation's log lines back against what the window may write for it; says what went
@@ -63,7 +63,7 @@ public:
 
     void run()
     {
-        if (!take(Kind::Title, QString::fromUtf8(operations[op].title)))
+        if (!take(Kind::Title, operations[op].title))
             return fail(QStringLiteral("no title"));
         if (op == Request)
             request();
@@ -113,21 +113,19 @@ private:
     {
         QString reason;
         // Silent at address 0, it may still sit at the work address; then it is put back first.
-        if (take(Kind::Info, QStringLiteral("Светильник найден по временному адресу 1"))) {
+        if (take(Kind::Info, Texts::foundAtWorkAddress)) {
             reset();
             if (!problem.isEmpty())
                 return;
-            if (!take(Kind::Success, QStringLiteral("Серийный номер: ") + number))
+            if (!take(Kind::Success, Texts::serialShown + number))
                 return fail(QStringLiteral("found at the work address, but no number"));
             outcome = QStringLiteral("success at the work address");
             succeeded = true;
-        } else if (take(Kind::Success, QStringLiteral("Серийный номер: ") + number)) {
+        } else if (take(Kind::Success, Texts::serialShown + number)) {
             outcome = QStringLiteral("success");
             succeeded = true;
-        } else if (takeReason(Kind::Error, QStringLiteral("Не удалось прочитать серийный номер: "),
-                              reason)) {
-            if (!take(Kind::Info, QStringLiteral("Проверьте подключение: на линии RS-485 должен "
-                                                 "быть только один светильник.")))
+        } else if (takeReason(Kind::Error, Texts::serialNotRead, reason)) {
+            if (!take(Kind::Info, Texts::wiringHint))
                 return fail(QStringLiteral("no wiring hint"));
             outcome = QStringLiteral("error: ") + reason;
         } else {
@@ -138,21 +136,18 @@ private:
     void addressed()
     {
         if (typo == Unreadable) {
-            if (!take(Kind::Error,
-                      QStringLiteral("Серийный номер не распознан — сначала нажмите «Запрос»")))
+            if (!take(Kind::Error, Texts::notRecognised))
                 return fail(QStringLiteral("unreadable number not refused"));
             outcome = QStringLiteral("error: number refused");
             return;
         }
         QString reason;
-        if (take(Kind::Info, QStringLiteral("Связь со светильником установлена"))) {
+        if (take(Kind::Info, Texts::contact)) {
             body();
             if (problem.isEmpty())
                 reset();
             succeeded = succeeded && resetDone;
-        } else if (takeReason(Kind::Error,
-                              QStringLiteral("Не удалось установить связь со светильником: "),
-                              reason)) {
+        } else if (takeReason(Kind::Error, Texts::noContact, reason)) {
             outcome = QStringLiteral("error: no contact: ") + reason;
             // The luminaire may have taken the work address on an attempt whose answer was lost;
             // only a request that never left spares the reset.
@@ -173,18 +168,15 @@ private:
             const QString mode = modeName(modeOf(op));
             if (at < lines.size() && lines.at(at).kind == Kind::Success) {
                 const QString text = lines.at(at).text;
-                bool known = text == QStringLiteral("Режим установлен: ") + mode +
-                                         QStringLiteral(" (светильник уже был в этом режиме)");
+                bool known = text == Texts::keptMode(mode);
                 for (quint8 previous : {Serial::LightOff, Serial::LightStandby, Serial::LightAlarm})
-                    known = known ||
-                            (previous != modeOf(op) && text == QStringLiteral("Режим изменён: ") +
-                                                                   modeName(previous) +
-                                                                   QStringLiteral(" → ") + mode);
+                    known = known || (previous != modeOf(op) &&
+                                      text == Texts::changedMode(modeName(previous), mode));
                 if (!known)
                     return fail(QStringLiteral("unexpected success line"));
                 ++at;
                 succeed();
-            } else if (takeReason(Kind::Error, QStringLiteral("Режим не установлен: "), reason)) {
+            } else if (takeReason(Kind::Error, Texts::modeNotSet, reason)) {
                 outcome = QStringLiteral("error: ") + reason;
             } else {
                 fail(QStringLiteral("unexpected line"));
@@ -192,16 +184,13 @@ private:
             break;
         }
         case Temperature:
-            if (takeReason(Kind::Error, QStringLiteral("Не удалось запустить измерение: "),
-                           reason)) {
+            if (takeReason(Kind::Error, Texts::notStarted, reason)) {
                 outcome = QStringLiteral("error: not started: ") + reason;
-            } else if (!take(Kind::Info,
-                             QStringLiteral("Измерение запущено, ожидание результата…"))) {
+            } else if (!take(Kind::Info, Texts::measuring)) {
                 fail(QStringLiteral("unexpected line"));
-            } else if (take(Kind::Success, QStringLiteral("Температура: 25.0 °C"))) {
+            } else if (take(Kind::Success, Texts::temperatureShown.arg(QStringLiteral("25.0")))) {
                 succeed();
-            } else if (takeReason(Kind::Error, QStringLiteral("Не удалось прочитать температуру: "),
-                                  reason)) {
+            } else if (takeReason(Kind::Error, Texts::temperatureNotRead, reason)) {
                 outcome = QStringLiteral("error: not read: ") + reason;
             } else {
                 fail(QStringLiteral("unexpected line"));
@@ -209,17 +198,15 @@ private:
             break;
         case Version:
             // A reply cut short on the line can still carry a valid checksum.
-            if (take(Kind::Success, QStringLiteral("Версия прошивки: 1.04"))) {
+            if (take(Kind::Success, versionRead.text)) {
                 succeed();
-            } else if (take(Kind::Success, QStringLiteral("Версия прошивки: 1")) ||
-                       take(Kind::Success, QStringLiteral("Версия прошивки: 1.")) ||
-                       take(Kind::Success, QStringLiteral("Версия прошивки: 1.0"))) {
+            } else if (take(Kind::Success, Texts::versionShown + QStringLiteral("1")) ||
+                       take(Kind::Success, Texts::versionShown + QStringLiteral("1.")) ||
+                       take(Kind::Success, Texts::versionShown + QStringLiteral("1.0"))) {
                 outcome = QStringLiteral("success: version cut short");
-            } else if (take(Kind::Warning, QStringLiteral("Прошивка светильника не поддерживает "
-                                                          "чтение версии (ранняя версия ПО)"))) {
+            } else if (take(Kind::Warning, Texts::versionNotSupported)) {
                 outcome = QStringLiteral("warning: version not supported");
-            } else if (takeReason(Kind::Error, QStringLiteral("Не удалось прочитать версию: "),
-                                  reason)) {
+            } else if (takeReason(Kind::Error, Texts::versionNotRead, reason)) {
                 outcome = QStringLiteral("error: ") + reason;
             } else {
                 fail(QStringLiteral("unexpected line"));
@@ -240,10 +227,9 @@ private:
     {
         QString reason;
         resetSent = true;
-        if (take(Kind::Info, QStringLiteral("Адрес светильника сброшен")))
+        if (take(Kind::Info, Texts::addressReset))
             resetDone = true;
-        else if (takeReason(Kind::Warning,
-                            QStringLiteral("Не удалось сбросить адрес светильника: "), reason))
+        else if (takeReason(Kind::Warning, Texts::resetFailed, reason))
             outcome += QStringLiteral(" / reset failed: ") + reason;
         else
             fail(QStringLiteral("no reset line"));
@@ -355,10 +341,9 @@ void tst_Soak::soak()
             if (problem.isEmpty() && l.kind == Kind::Title && previousKind == Kind::Title)
                 problem = QStringLiteral("a title right after a title");
             previousKind = l.kind;
-            if (l.kind == Kind::Info && l.text == QStringLiteral("Адрес светильника сброшен"))
+            if (l.kind == Kind::Info && l.text == Texts::addressReset)
                 addressWarned = false;
-            else if (l.kind == Kind::Warning &&
-                     l.text.startsWith(QStringLiteral("Не удалось сбросить адрес светильника: ")))
+            else if (l.kind == Kind::Warning && l.text.startsWith(Texts::resetFailed))
                 addressWarned = true;
         }
         if (problem.isEmpty() && address != Serial::DefaultAddress && !addressWarned)

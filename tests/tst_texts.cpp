@@ -38,7 +38,7 @@ void tst_Texts::serialNumberTyped_data()
     QTest::newRow("lower case") << "0123 4567 89ab cdef" << expected;
     QTest::newRow("no spaces") << "0123456789abcdef" << expected;
     QTest::newRow("stray spaces") << "  01 23456789ABCDE F " << expected;
-    QTest::newRow("no answer") << "нет ответа" << refused;
+    QTest::newRow("no answer") << Texts::noAnswerField << refused;
     QTest::newRow("empty") << "" << refused;
     QTest::newRow("15 digits") << "0123456789ABCDE" << refused;
     QTest::newRow("17 digits") << "0123456789ABCDEF0" << refused;
@@ -94,8 +94,8 @@ void tst_Texts::firmwareVersion_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("1.04\\0\\0") << QByteArray("1.04\0\0", 6) << "1.04";
-    QTest::newRow("all zeros") << hex("000000") << "нет данных";
-    QTest::newRow("one zero") << hex("00") << "нет данных";
+    QTest::newRow("all zeros") << hex("000000") << Texts::noData;
+    QTest::newRow("one zero") << hex("00") << Texts::noData;
     QTest::newRow("02 00 05") << hex("020005") << "2.0.5";
     QTest::newRow("01 02 0A") << hex("01020A") << "1.2.10";
     QTest::newRow("31 00 05") << hex("310005") << "49.0.5";

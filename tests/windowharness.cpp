@@ -21,6 +21,14 @@ void useTestSettings()
 }
 Q_COREAPP_STARTUP_FUNCTION(useTestSettings)
 
+QStringList items(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list.append(box->itemText(i));
+    return list;
+}
+
 WindowHarness::WindowHarness()
 {
     selectPort(device.portName());

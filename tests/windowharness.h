@@ -7,10 +7,16 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QComboBox;
 
 // The window remembers the port that answered; the technician's own settings stay untouched.
 // Every suite that links the harness starts with this.
 void useTestSettings();
+
+// The texts of a box's items, in order.
+QStringList items(const QComboBox *box);
 
 // The real window wired to a simulated luminaire over a pseudo-terminal, driven by clicks.
 // Remembers, for every log line, whether the controls were enabled when it was written.
