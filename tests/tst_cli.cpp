@@ -1,5 +1,6 @@
 #include "metatypes.h"
 #include "operatortexts.h"
+#include "programrun.h"
 #include "serial.h"
 #include "simdevice.h"
 
@@ -53,58 +54,39 @@ QString temperatureRead(const char *celsius)
 }
 
 // talvera-cli as a bench script starts it: no display, no platform plugin chosen.
-class Cli
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+class Cli : public ProgramRun
 {
 public:
     explicit Cli(const QStringList &arguments)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(TALVERA_CLI), arguments);
-    }
-    ~Cli()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QProcess &process() { return m_process; }
-
-    bool waitForLine(const QString &text, int timeoutMs = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!collect().contains(text)) {
-            if (timer.hasExpired(timeoutMs) || m_process.state() == QProcess::NotRunning)
-                return collect().contains(text);
-            m_process.waitForReadyRead(50);
-        }
-        return true;
-    }
+        : ProgramRun(QStringLiteral(TALVERA_CLI), arguments, withoutDisplay())
+    {}
 
     // Waits for the end and returns the exit code, or -1 for a crash or a hang.
     int finish()
     {
-        if (!m_process.waitForFinished(30000) || m_process.exitStatus() != QProcess::NormalExit)
+        if (!process().waitForFinished(30000) || process().exitStatus() != QProcess::NormalExit)
             return -1;
-        collect();
-        m_error = QString::fromUtf8(m_process.readAllStandardError());
-        return m_process.exitCode();
+        output();
+        m_error = QString::fromUtf8(process().readAllStandardError());
+        return process().exitCode();
     }
 
-    QString output() { return collect(); }
     QString errorOutput() const { return m_error; }
 
     // The printed lines with the title times taken off, after checking their form.
     QStringList lines()
     {
         static const QRegularExpression titleTime(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  "));
-        QStringList lines = collect().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines = output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (QString &line : lines) {
             if (!line.startsWith(QLatin1String("    ")) && titleTime.match(line).hasMatch())
                 line.remove(0, 10);
@@ -113,14 +95,6 @@ public:
     }
 
 private:
-    QString collect()
-    {
-        m_output += m_process.readAllStandardOutput();
-        return QString::fromUtf8(m_output);
-    }
-
-    QProcess m_process;
-    QByteArray m_output;
     QString m_error;
 };
 
@@ -475,7 +449,7 @@ void tst_Cli::stopSignalPutsLuminaireBack()
 
     SimDevice device;
     Cli cli(withPort(device, {"--serial", serialText, "temperature", "version"}));
-    QVERIFY2(cli.waitForLine(measuring), qPrintable(cli.output()));
+    QVERIFY2(cli.waitForOutput(measuring), qPrintable(cli.output()));
     QCOMPARE(::kill(pid_t(cli.process().processId()), signal), 0);
 
     QCOMPARE(cli.finish(), 130);

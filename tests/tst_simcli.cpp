@@ -1,3 +1,4 @@
+#include "programrun.h"
 #include "ptyend.h"
 #include "ptypair.h"
 #include "serial.h"
@@ -17,42 +18,12 @@ namespace {
 const QByteArray serial = QByteArray::fromHex("0011223344556677");
 
 // luminaire-sim as the technician starts it, with its printed output collected.
-class SimProcess
+class SimProcess : public ProgramRun
 {
 public:
     explicit SimProcess(const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(LUMINAIRE_SIM), arguments);
-    }
-    ~SimProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QProcess &process() { return m_process; }
-
-    QString output()
-    {
-        while (m_process.waitForReadyRead(0)) {
-        }
-        m_output += m_process.readAllStandardOutput();
-        return QString::fromUtf8(m_output);
-    }
-
-    bool waitForOutput(const QString &text, int timeoutMs = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!output().contains(text)) {
-            if (timer.hasExpired(timeoutMs) || m_process.state() == QProcess::NotRunning)
-                return output().contains(text);
-            m_process.waitForReadyRead(50);
-        }
-        return true;
-    }
+        : ProgramRun(QStringLiteral(LUMINAIRE_SIM), arguments)
+    {}
 
     QString portName()
     {
@@ -70,10 +41,6 @@ public:
             marks.append(match.captured(1));
         return marks;
     }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
 };
 
 } // namespace

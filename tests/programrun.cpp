@@ -1,0 +1,38 @@
+#include "programrun.h"
+
+#include <QElapsedTimer>
+
+ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &environment)
+{
+    m_process.setProcessEnvironment(environment);
+    m_process.start(program, arguments);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString ProgramRun::output()
+{
+    while (m_process.waitForReadyRead(0)) {
+    }
+    m_output += m_process.readAllStandardOutput();
+    return QString::fromUtf8(m_output);
+}
+
+bool ProgramRun::waitForOutput(const QString &text, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!output().contains(text)) {
+        if (timer.hasExpired(timeoutMs) || m_process.state() == QProcess::NotRunning)
+            return output().contains(text);
+        m_process.waitForReadyRead(50);
+    }
+    return true;
+}
