@@ -1,6 +1,7 @@
 #ifndef CPUTIME_H
 #define CPUTIME_H
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <ctime>
@@ -13,6 +14,24 @@ inline double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
+
+// Wall time and the calling thread's CPU time since it was made.
+class CpuWatch
+{
+public:
+    CpuWatch()
+        : m_cpuStart(threadCpuMs())
+    {
+        m_wall.start();
+    }
+
+    qint64 elapsedMs() const { return m_wall.elapsed(); }
+    double cpuMs() const { return threadCpuMs() - m_cpuStart; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
 
 // CPU time of the whole process, the simulator's threads included.
 inline qint64 processCpuMs()

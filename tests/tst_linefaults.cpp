@@ -225,12 +225,10 @@ void tst_LineFaults::unplugged()
     if (lines.last().text.contains(QLatin1String("%1")))
         lines.last().text = lines.last().text.arg(h.device.portName());
 
-    const double cpuBefore = threadCpuMs();
-    QElapsedTimer timer;
-    timer.start();
+    const CpuWatch watch;
     h.click(button.constData());
-    const qint64 elapsed = timer.elapsed();
-    const double cpu = threadCpuMs() - cpuBefore;
+    const qint64 elapsed = watch.elapsedMs();
+    const double cpu = watch.cpuMs();
     qInfo("%.1f ms of CPU over %lld ms", cpu, elapsed);
 
     QCOMPARE(h.newLines(), lines);

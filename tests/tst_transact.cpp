@@ -111,12 +111,10 @@ void tst_Transact::exchange()
     Serial serial;
     QVERIFY(serial.openComPort(device.portName(), 9600));
 
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = threadCpuMs();
+    const CpuWatch watch;
     const Serial::Result r = serial.transact(0, 0x33, {});
-    const qint64 elapsed = timer.elapsed();
-    const double cpu = threadCpuMs() - cpuBefore;
+    const qint64 elapsed = watch.elapsedMs();
+    const double cpu = watch.cpuMs();
 
     QCOMPARE(int(r.code), code);
     QCOMPARE(int(r.deviceError), status);
@@ -175,14 +173,13 @@ void tst_Transact::unpluggedDuringWindow()
     Serial serial;
     QVERIFY(serial.openComPort(device.portName(), 9600));
 
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = threadCpuMs();
+    const CpuWatch watch;
     const Serial::Result r = serial.transact(0, 0x33, {});
-    const double cpu = threadCpuMs() - cpuBefore;
+    const qint64 elapsed = watch.elapsedMs();
+    const double cpu = watch.cpuMs();
 
     QCOMPARE(r.code, Serial::WriteFailed);
-    QVERIFY2(timer.elapsed() < 1400, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(elapsed < 1400, qPrintable(QString::number(elapsed)));
     QVERIFY2(cpu < cpuBudgetMs(50), qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
     serial.closePort();
     QVERIFY(!serial.isOpen());
