@@ -456,17 +456,18 @@ std::optional<SimDevice::Clock::time_point> SimDevice::nextDue() const
 void SimDevice::closeMaster()
 {
     report(Direction::Sent, {}, QStringLiteral("hung up"));
-    if (m_pty)
-        m_pty->hangUp();
-    else
-        m_line->close();
+    {
+        // Closed and marked under one lock: whoever saw the line go can never still find it open.
+        std::lock_guard lock(m_mutex);
+        if (m_pty)
+            m_pty->hangUp();
+        else
+            m_line->close();
+        m_hungUp = true;
+    }
     m_masterUsable = false;
     m_output.active = false;
     m_echoPending.clear();
     m_usbBuffer.clear();
-    {
-        std::lock_guard lock(m_mutex);
-        m_hungUp = true;
-    }
     m_hungUpChanged.notify_all();
 }
