@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "operations.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -64,19 +64,19 @@ void checkTypedSerialNumber(const QString &text)
     }
 
     QByteArray serial("untouched");
-    const bool accepted = MainWindow::serialNumberFromText(text, serial);
+    const bool accepted = Operations::serialNumberFromText(text, serial);
     require(accepted == valid, "accepted iff 16 hex digits once spaces are gone");
     require(serial == (valid ? expected : QByteArray("untouched")), "parsed bytes");
     if (valid)
-        require(MainWindow::serialNumberText(serial) == grouped(serial), "shown as typed back");
+        require(Operations::serialNumberText(serial) == grouped(serial), "shown as typed back");
 }
 
 void checkSerialNumberRoundTrip(const QByteArray &serial)
 {
-    const QString text = MainWindow::serialNumberText(serial);
+    const QString text = Operations::serialNumberText(serial);
     require(text == grouped(serial), "four groups of four upper-case digits");
     QByteArray parsed;
-    require(MainWindow::serialNumberFromText(text, parsed) && parsed == serial,
+    require(Operations::serialNumberFromText(text, parsed) && parsed == serial,
             "the shown number reads back");
 }
 
@@ -107,14 +107,14 @@ void checkFirmwareVersion(const QByteArray &payload)
             numbers += QString::number(quint8(c));
         expected = numbers.join(QLatin1Char('.'));
     }
-    require(MainWindow::firmwareVersionText(payload) == expected, "firmware version text");
+    require(Operations::firmwareVersionText(payload) == expected, "firmware version text");
 }
 
 void checkTemperature(const QByteArray &payload)
 {
     const int word = quint8(payload.at(0)) | quint8(payload.at(1)) << 8;
     const int sixteenths = word >= 0x8000 ? word - 0x10000 : word;
-    const QString text = MainWindow::temperatureText(payload);
+    const QString text = Operations::temperatureText(payload);
 
     static const QRegularExpression shape(QStringLiteral("\\A-?(0|[1-9][0-9]*)\\.[0-9]\\z"));
     require(shape.match(text).hasMatch(), "degrees with one decimal");
