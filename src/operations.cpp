@@ -12,21 +12,6 @@
 
 namespace {
 
-// Marks an operation under way for as long as it lives.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy)
-        : m_busy(busy)
-    {
-        m_busy = true;
-    }
-    ~BusyScope() { m_busy = false; }
-
-private:
-    bool &m_busy;
-};
-
 QString stoppedText()
 {
     return QStringLiteral("Операция прервана");
@@ -82,7 +67,6 @@ bool Operations::openPort(const QString &name, int baudRate)
 
 QByteArray Operations::readSerialNumber()
 {
-    BusyScope busy(m_busy);
     const Serial::Result r = m_serial->readSerialNumber();
     QByteArray serialNumber = r.code == Serial::Ok ? r.payload : QByteArray();
     // Silence at address 0 may be a luminaire left at the work address by an operation whose
@@ -114,7 +98,6 @@ QByteArray Operations::findAtWorkAddress()
 void Operations::runAtWorkAddress(const QByteArray &serialNumber,
                                   const std::function<void(uchar)> &operation)
 {
-    BusyScope busy(m_busy);
     const qint64 written = m_serial->requestsWritten();
     const Serial::Result r = m_serial->setAddress(serialNumber, Serial::WorkAddress);
     if (r.code == Serial::Ok) {

@@ -32,7 +32,6 @@ public:
     // sleep.
     void setStopFlag(const std::atomic<bool> *flag) { m_stopFlag = flag; }
     bool stopRequested() const;
-    bool isBusy() const { return m_busy; }
 
     bool openPort(const QString &name, int baudRate);
     // The luminaire's serial number, or an empty array when it could not be read. A luminaire
@@ -78,7 +77,6 @@ private:
 
     Serial *m_serial;
     const std::atomic<bool> *m_stopFlag = nullptr;
-    bool m_busy = false;
 };
 
 #endif // OPERATIONS_H
