@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
+          libqt6sql6-sqlite poppler-utils
           xvfb xauth fonts-dejavu-core
           dpkg-dev desktop-file-utils
           libmodbus-dev

@@ -1,4 +1,5 @@
 #include "clisession.h"
+#include "luminaireregister.h"
 #include "operations.h"
 #include "serial.h"
 
@@ -30,6 +31,11 @@ Commands, run in the order given on one luminaire:
   version       read the firmware version
 All but serial name the luminaire by its serial number: give --serial, or put serial before them.
 Each gives the luminaire bus address 1 while it works and puts it back at address 0.
+
+Every run is recorded in the luminaire register shared with the window, unless --no-register:
+each command with its lines and values, each luminaire that answered with its latest values.
+  talvera-cli --port ttyUSB0 --place "Корпус 2, этаж 3" --note "над дверью" serial version
+  talvera-cli --export-register luminaires.csv --search "этаж 3"
 
 Exit codes: 0 every command succeeded (warnings allowed), 1 a command failed, 2 usage error
 (nothing sent), 3 the port cannot be opened, 130 stopped by Ctrl+C or SIGTERM (the luminaire is
@@ -79,7 +85,31 @@ int main(int argc, char *argv[])
         QStringLiteral("Run the remaining commands after one fails."));
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Print the bytes on the line to stderr."));
-    parser.addOptions({port, serial, listPorts, json, keepGoing, trace});
+    const QCommandLineOption registerFile(
+        QStringLiteral("register"),
+        QStringLiteral("Record to this register file instead of the shared one (%1).")
+            .arg(LuminaireRegister::defaultPath()),
+        QStringLiteral("FILE"));
+    const QCommandLineOption noRegister(QStringLiteral("no-register"),
+                                        QStringLiteral("Record nothing to the register."));
+    const QCommandLineOption place(
+        QStringLiteral("place"),
+        QStringLiteral("Record where the luminaire hangs, in the register."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption note(
+        QStringLiteral("note"), QStringLiteral("Record a note on the luminaire, in the register."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption exportRegister(
+        QStringLiteral("export-register"),
+        QStringLiteral("Write the register's luminaires as CSV to FILE (no port is opened)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption search(
+        QStringLiteral("search"),
+        QStringLiteral("With --export-register: only luminaires whose serial number, place or "
+                       "note holds TEXT."),
+        QStringLiteral("TEXT"));
+    parser.addOptions({port, serial, listPorts, json, keepGoing, trace, registerFile, noRegister,
+                       place, note, exportRegister, search});
     parser.addPositionalArgument(QStringLiteral("commands"),
                                  CliSession::commandNames().join(QStringLiteral(", ")) + '.',
                                  QStringLiteral("COMMAND..."));
@@ -104,6 +134,25 @@ int main(int argc, char *argv[])
     }
 
     CliSession session;
+    if (parser.isSet(noRegister) && (parser.isSet(registerFile) || parser.isSet(place) ||
+                                     parser.isSet(note) || parser.isSet(exportRegister)))
+        return usageError(QStringLiteral("--no-register records nothing: it takes no --register, "
+                                         "--place, --note or --export-register"));
+    session.recording = !parser.isSet(noRegister);
+    session.registerPath = parser.value(registerFile);
+    if (parser.isSet(exportRegister)) {
+        if (parser.isSet(port) || !parser.positionalArguments().isEmpty() || parser.isSet(place) ||
+            parser.isSet(note))
+            return usageError(QStringLiteral("--export-register takes no port, commands, --place "
+                                             "or --note"));
+        return session.exportRegister(parser.value(exportRegister), parser.value(search));
+    }
+    if (parser.isSet(search))
+        return usageError(QStringLiteral("--search goes with --export-register"));
+    if (parser.isSet(place))
+        session.place = parser.value(place);
+    if (parser.isSet(note))
+        session.note = parser.value(note);
     session.port = parser.value(port);
     session.json = parser.isSet(json);
     session.keepGoing = parser.isSet(keepGoing);

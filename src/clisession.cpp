@@ -1,44 +1,18 @@
 #include "clisession.h"
+#include "luminaireregister.h"
+#include "operationrecorder.h"
 #include "serial.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QTime>
 
 #include <cstdio>
 
 namespace {
-
-struct CommandInfo
-{
-    CliSession::Command command;
-    const char *name;
-};
-
-const CommandInfo commandTable[] = {
-    {CliSession::Command::SerialNumber, "serial"},     {CliSession::Command::Off, "off"},
-    {CliSession::Command::Standby, "standby"},         {CliSession::Command::Alarm, "alarm"},
-    {CliSession::Command::Temperature, "temperature"}, {CliSession::Command::Version, "version"},
-};
-
-QString kindName(Operations::LogKind kind)
-{
-    switch (kind) {
-    case Operations::Title:
-        return QStringLiteral("title");
-    case Operations::Info:
-        return QStringLiteral("info");
-    case Operations::Success:
-        return QStringLiteral("success");
-    case Operations::Warning:
-        return QStringLiteral("warning");
-    case Operations::Error:
-        return QStringLiteral("error");
-    }
-    return {};
-}
 
 // Every line goes out at once, so that a script reading the pipe sees each step as it happens.
 void printLine(FILE *stream, const QByteArray &line)
@@ -57,28 +31,17 @@ QString hexSerialNumber(const QByteArray &serialNumber)
 
 std::optional<CliSession::Command> CliSession::commandNamed(const QString &name)
 {
-    for (const CommandInfo &info : commandTable) {
-        if (name == QLatin1String(info.name))
-            return info.command;
-    }
-    return std::nullopt;
+    return operationKindNamed(name);
 }
 
 QString CliSession::commandName(Command command)
 {
-    for (const CommandInfo &info : commandTable) {
-        if (info.command == command)
-            return QLatin1String(info.name);
-    }
-    return {};
+    return operationKindName(command);
 }
 
 QStringList CliSession::commandNames()
 {
-    QStringList names;
-    for (const CommandInfo &info : commandTable)
-        names.append(QLatin1String(info.name));
-    return names;
+    return operationKindNames();
 }
 
 QString CliSession::usageProblem() const
@@ -98,6 +61,64 @@ QString CliSession::usageProblem() const
     return {};
 }
 
+void CliSession::openRegister(LuminaireRegister &luminaireRegister)
+{
+    if (!recording)
+        return;
+    luminaireRegister.open(registerPath.isEmpty() ? LuminaireRegister::defaultPath()
+                                                  : registerPath);
+    const QString notice = luminaireRegister.takeNotice();
+    if (!notice.isEmpty())
+        printLine(stderr, "talvera-cli: " + notice.toUtf8());
+    m_registerProblem = luminaireRegister.problem();
+    if (!m_registerProblem.isEmpty())
+        printLine(stderr, "talvera-cli: " + notRecordingText(m_registerProblem).toUtf8());
+}
+
+// The place and note the technician gave belong to the luminaire of the run, known by now.
+void CliSession::saveTypedFields(LuminaireRegister &luminaireRegister)
+{
+    if ((!place && !note) || !luminaireRegister.isOpen())
+        return;
+    if (!serialNumber) {
+        printLine(stderr, "talvera-cli: --place and --note not recorded: the serial number is "
+                          "unknown");
+        return;
+    }
+    const auto save = [&](LuminaireRegister::Field field, const std::optional<QString> &value) {
+        if (value &&
+            !luminaireRegister.setField(*serialNumber, field, *value, OperationRecorder::host(),
+                                        OperationRecorder::user()))
+            printLine(stderr,
+                      "talvera-cli: " + notRecordingText(luminaireRegister.problem()).toUtf8());
+    };
+    save(LuminaireRegister::Field::Place, place);
+    save(LuminaireRegister::Field::Note, note);
+}
+
+QString CliSession::notRecordingText(const QString &problem)
+{
+    return QStringLiteral("записи в реестр не ведутся: ") + problem;
+}
+
+CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search)
+{
+    LuminaireRegister luminaireRegister;
+    openRegister(luminaireRegister);
+    if (!luminaireRegister.isOpen())
+        return CommandFailed;
+    // Written whole or not at all: a half-written export never stands under the name asked for.
+    QSaveFile file(csvPath);
+    if (!file.open(QIODevice::WriteOnly) || !luminaireRegister.exportLuminairesCsv(&file, search) ||
+        !file.commit()) {
+        printLine(stderr, QStringLiteral("talvera-cli: cannot write %1: %2")
+                              .arg(csvPath, file.errorString())
+                              .toUtf8());
+        return CommandFailed;
+    }
+    return Succeeded;
+}
+
 CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
 {
     Serial serial;
@@ -105,6 +126,11 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
     operations.setStopFlag(&stop);
     if (stop)
         return Stopped;
+    LuminaireRegister luminaireRegister;
+    openRegister(luminaireRegister);
+    OperationRecorder recorder(&operations);
+    if (luminaireRegister.isOpen())
+        recorder.setRegister(&luminaireRegister);
 
     QStringList openingErrors;
     const QMetaObject::Connection opening = QObject::connect(
@@ -124,8 +150,9 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
         if (!read.isEmpty())
             serialNumber = read;
     });
-    QObject::connect(&operations, &Operations::lightStateSet, [this](uchar previous, uchar mode) {
-        m_values.insert(QStringLiteral("previousMode"), previous);
+    QObject::connect(&operations, &Operations::lightStateSet, [this](int previous, uchar mode) {
+        m_values.insert(QStringLiteral("previousMode"),
+                        previous == Operations::UnknownMode ? QJsonValue() : QJsonValue(previous));
         m_values.insert(QStringLiteral("mode"), mode);
     });
     QObject::connect(&operations, &Operations::temperatureMeasured, [this](double celsius) {
@@ -139,19 +166,20 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
     for (Command command : std::as_const(commands)) {
         if (stop)
             break;
-        if (!runCommand(command, operations)) {
+        if (!runCommand(command, operations, recorder)) {
             failed = true;
             if (!keepGoing)
                 break;
         }
     }
     serial.closePort();
+    saveTypedFields(luminaireRegister);
     if (stop)
         return Stopped;
     return failed ? CommandFailed : Succeeded;
 }
 
-bool CliSession::runCommand(Command command, Operations &operations)
+bool CliSession::runCommand(Command command, Operations &operations, OperationRecorder &recorder)
 {
     m_entries.clear();
     m_values = QJsonObject();
@@ -161,38 +189,26 @@ bool CliSession::runCommand(Command command, Operations &operations)
     QElapsedTimer timer;
     timer.start();
 
-    const auto atWorkAddress = [&](const QString &title, const std::function<void(uchar)> &step) {
-        show(Operations::Title, title);
-        // Only after a failed serial command, when told to keep going.
-        if (!serialNumber)
-            show(Operations::Error,
-                 QStringLiteral("Серийный номер неизвестен: его не удалось прочитать"));
-        else
-            operations.runAtWorkAddress(*serialNumber, step);
-    };
-    switch (command) {
-    case Command::SerialNumber:
-        show(Operations::Title, Operations::serialNumberTitle());
+    recorder.begin(command, port);
+    operations.log(Operations::Title, Operations::title(command));
+    if (!isAddressed(command)) {
         operations.readSerialNumber();
-        break;
-    case Command::Off:
-    case Command::Standby:
-    case Command::Alarm: {
-        const uchar mode = command == Command::Off       ? Serial::LightOff
-                           : command == Command::Standby ? Serial::LightStandby
-                                                         : Serial::LightAlarm;
-        atWorkAddress(Operations::lightStateTitle(mode),
-                      [&](uchar address) { operations.setLightState(address, mode); });
-        break;
+    } else if (!serialNumber) {
+        // Only after a failed serial command, when told to keep going.
+        operations.log(Operations::Error,
+                       QStringLiteral("Серийный номер неизвестен: его не удалось прочитать"));
+    } else {
+        recorder.setSerialNumber(*serialNumber);
+        operations.runAtWorkAddress(*serialNumber,
+                                    [&](uchar address) { operations.runStep(command, address); });
     }
-    case Command::Temperature:
-        atWorkAddress(Operations::temperatureTitle(),
-                      [&](uchar address) { operations.measureTemperature(address); });
-        break;
-    case Command::Version:
-        atWorkAddress(Operations::firmwareVersionTitle(),
-                      [&](uchar address) { operations.readFirmwareVersion(address); });
-        break;
+    // On disk before the next command can start.
+    if (recorder.luminaireRegister()) {
+        recorder.finish();
+        const QString problem = recorder.luminaireRegister()->problem();
+        if (!problem.isEmpty() && problem != m_registerProblem)
+            printLine(stderr, "talvera-cli: " + notRecordingText(problem).toUtf8());
+        m_registerProblem = problem;
     }
 
     const bool ok = std::none_of(m_entries.cbegin(), m_entries.cend(),
@@ -210,7 +226,7 @@ bool CliSession::runCommand(Command command, Operations &operations)
             object.insert(it.key(), it.value());
         QJsonArray entries;
         for (const Entry &entry : std::as_const(m_entries))
-            entries.append(QJsonObject{{QStringLiteral("kind"), kindName(entry.kind)},
+            entries.append(QJsonObject{{QStringLiteral("kind"), Operations::kindName(entry.kind)},
                                        {QStringLiteral("text"), entry.text}});
         object.insert(QStringLiteral("entries"), entries);
         printLine(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact));

@@ -1,6 +1,7 @@
 #ifndef CLISESSION_H
 #define CLISESSION_H
 
+#include "operationkind.h"
 #include "operations.h"
 
 #include <QByteArray>
@@ -11,6 +12,9 @@
 
 #include <atomic>
 #include <optional>
+
+class LuminaireRegister;
+class OperationRecorder;
 
 // One run of the shell tool: the commands given on its command line, carried out in order on one
 // luminaire, each printed as log lines or as one JSON object.
@@ -24,13 +28,18 @@ public:
         PortUnavailable = 3,
         Stopped = 130
     };
-    enum class Command { SerialNumber, Off, Standby, Alarm, Temperature, Version };
+    using Command = OperationKind;
 
     QString port;
     QList<Command> commands;
     std::optional<QByteArray> serialNumber;
     bool json = false;
     bool keepGoing = false;
+    // Where the run is recorded: the shared register unless told otherwise, nothing when off.
+    bool recording = true;
+    QString registerPath;
+    std::optional<QString> place;
+    std::optional<QString> note;
 
     static std::optional<Command> commandNamed(const QString &name);
     static QString commandName(Command command);
@@ -39,6 +48,8 @@ public:
     // Empty when the commands can run as given; otherwise why not.
     QString usageProblem() const;
     ExitCode run(const std::atomic<bool> &stop);
+    // Writes the register's luminaires, those matching the search text, as CSV.
+    ExitCode exportRegister(const QString &csvPath, const QString &search);
 
 private:
     struct Entry
@@ -47,10 +58,14 @@ private:
         QString text;
     };
 
-    bool runCommand(Command command, Operations &operations);
+    static QString notRecordingText(const QString &problem);
+    void openRegister(LuminaireRegister &luminaireRegister);
+    void saveTypedFields(LuminaireRegister &luminaireRegister);
+    bool runCommand(Command command, Operations &operations, OperationRecorder &recorder);
     void show(Operations::LogKind kind, const QString &text);
 
     QList<Entry> m_entries;
+    QString m_registerProblem;
     QJsonObject m_values;
 };
 

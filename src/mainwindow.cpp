@@ -1,9 +1,14 @@
 #include "mainwindow.h"
+#include "luminaireregister.h"
+#include "operationrecorder.h"
 #include "portchoice.h"
 #include "serial.h"
 #include "ui_mainwindow.h"
 
+#include <QLabel>
+#include <QLocale>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTime>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -11,6 +16,8 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui_MainWindow)
     , serial(new Serial(this))
     , operations(new Operations(serial, this))
+    , luminaireRegister(new LuminaireRegister)
+    , recorder(new OperationRecorder(operations, this))
 {
     connect(operations, &Operations::logged, this,
             [this](Operations::LogKind kind, const QString &text) {
@@ -21,10 +28,24 @@ MainWindow::MainWindow(QWidget *parent)
             ui->lineEdit_response->setText(QStringLiteral("нет ответа"));
             return;
         }
+        showLuminaireStatus(read);
         ui->lineEdit_response->setText(Operations::serialNumberText(read));
         ui->lineEdit_response->setReadOnly(false);
     });
     ui->setupUi(this);
+    registerState = new QLabel(this);
+    statusBar()->addPermanentWidget(registerState);
+    connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::loadTypedFields);
+    connect(ui->lineEdit_place, &QLineEdit::returnPressed, this,
+            [this] { saveTypedField(int(LuminaireRegister::Field::Place)); });
+    connect(ui->lineEdit_note, &QLineEdit::returnPressed, this,
+            [this] { saveTypedField(int(LuminaireRegister::Field::Note)); });
+    // Typed without the mouse, right after reading the luminaire.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated,
+            ui->lineEdit_place, [this] {
+                ui->lineEdit_place->setFocus(Qt::ShortcutFocusReason);
+                ui->lineEdit_place->selectAll();
+            });
     setWindowTitle(
         QCoreApplication::translate("MainWindow", "ТАЛВЕРА Считыватель серийных номеров v. %1")
             .arg(QStringLiteral(TALVERA_VERSION)));
@@ -33,11 +54,90 @@ MainWindow::MainWindow(QWidget *parent)
     addToLog(QStringLiteral("Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер "
                             "светильника."),
              Info);
+    useRegister(LuminaireRegister::defaultPath());
 }
 
 MainWindow::~MainWindow()
 {
     delete ui;
+    delete luminaireRegister;
+}
+
+void MainWindow::useRegister(const QString &path)
+{
+    luminaireRegister->open(path);
+    recorder->setRegister(luminaireRegister->isOpen() ? luminaireRegister : nullptr);
+    const QString notice = luminaireRegister->takeNotice();
+    if (!notice.isEmpty())
+        statusBar()->showMessage(notice);
+    showRegisterState();
+    loadTypedFields();
+}
+
+// Said once, beside the log: the operations' own lines stay exactly what they are.
+void MainWindow::showRegisterState()
+{
+    const QString problem = luminaireRegister->problem();
+    if (problem.isEmpty()) {
+        registerState->clear();
+        registerState->setToolTip({});
+        return;
+    }
+    registerState->setText(QStringLiteral("Реестр не ведётся"));
+    registerState->setToolTip(problem);
+    statusBar()->showMessage(QStringLiteral("Записи в реестр не ведутся: ") + problem);
+}
+
+// Read before this operation is recorded: what the register knew until now.
+void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
+{
+    const auto known = luminaireRegister->luminaire(serialNumber);
+    if (!luminaireRegister->isOpen())
+        return;
+    if (!known || !known->lastSeen.isValid()) {
+        statusBar()->showMessage(QStringLiteral("Новый светильник: в реестре его ещё нет"));
+        return;
+    }
+    QStringList parts;
+    parts.append(known->place.isEmpty() ? QStringLiteral("место не указано")
+                                        : QStringLiteral("место «%1»").arg(known->place));
+    if (!known->note.isEmpty())
+        parts.append(QStringLiteral("примечание «%1»").arg(known->note));
+    parts.append(QStringLiteral("последний раз %1")
+                     .arg(QLocale().toString(known->lastSeen.toLocalTime(),
+                                             QStringLiteral("dd.MM.yyyy HH:mm"))));
+    statusBar()->showMessage(QStringLiteral("В реестре: ") + parts.join(QStringLiteral(", ")));
+}
+
+// The place and note fields belong to the luminaire whose serial number stands in the field.
+void MainWindow::loadTypedFields()
+{
+    QByteArray serialNumber;
+    const bool named =
+        luminaireRegister->isOpen() && !ui->lineEdit_response->isReadOnly() &&
+        Operations::serialNumberFromText(ui->lineEdit_response->text(), serialNumber);
+    const auto known = named ? luminaireRegister->luminaire(serialNumber) : std::nullopt;
+    ui->lineEdit_place->setText(known ? known->place : QString());
+    ui->lineEdit_note->setText(known ? known->note : QString());
+    ui->lineEdit_place->setEnabled(named);
+    ui->lineEdit_note->setEnabled(named);
+}
+
+void MainWindow::saveTypedField(int field)
+{
+    QByteArray serialNumber;
+    if (!Operations::serialNumberFromText(ui->lineEdit_response->text(), serialNumber))
+        return;
+    const auto which = LuminaireRegister::Field(field);
+    const QLineEdit *edit =
+        which == LuminaireRegister::Field::Place ? ui->lineEdit_place : ui->lineEdit_note;
+    if (luminaireRegister->setField(serialNumber, which, edit->text(), OperationRecorder::host(),
+                                    OperationRecorder::user()))
+        statusBar()->showMessage((which == LuminaireRegister::Field::Place
+                                      ? QStringLiteral("Место сохранено: %1")
+                                      : QStringLiteral("Примечание сохранено: %1"))
+                                     .arg(Operations::serialNumberText(serialNumber)));
+    showRegisterState();
 }
 
 void MainWindow::setControlsEnabled(bool enabled)
@@ -100,77 +200,83 @@ bool MainWindow::openPort()
     return operations->openPort(ui->comboBox_com_ports->currentText().trimmed(), baud);
 }
 
-void MainWindow::on_pushButton_request_clicked()
-{
-    if (running)
-        return;
-    const QScopedValueRollback<bool> guard(running, true);
-    setControlsEnabled(false);
-    ui->lineEdit_response->clear();
-    addToLog(Operations::serialNumberTitle(), Title);
-
-    if (openPort()) {
-        operations->readSerialNumber();
-        serial->closePort();
-    }
-    setControlsEnabled(true);
-}
-
 bool MainWindow::parseSerialNumber(QByteArray &serialNumber)
 {
     if (Operations::serialNumberFromText(ui->lineEdit_response->text(), serialNumber))
         return true;
-    addToLog(QStringLiteral("Серийный номер не распознан — сначала нажмите «Запрос»"), Error);
+    operations->log(Operations::Error,
+                    QStringLiteral("Серийный номер не распознан — сначала нажмите «Запрос»"));
     return false;
 }
 
-void MainWindow::runOnDevice(const QString &title, const std::function<void(uchar)> &operation)
+void MainWindow::runOperation(OperationKind kind)
 {
     if (running)
         return;
     const QScopedValueRollback<bool> guard(running, true);
-    addToLog(title, Title);
+    recorder->begin(kind, ui->comboBox_com_ports->currentText().trimmed());
     QByteArray serialNumber;
-    if (!parseSerialNumber(serialNumber))
-        return;
+    if (isAddressed(kind)) {
+        operations->log(Operations::Title, Operations::title(kind));
+        if (!parseSerialNumber(serialNumber)) {
+            recordOperation();
+            return;
+        }
+        recorder->setSerialNumber(serialNumber);
+        setControlsEnabled(false);
+    } else {
+        setControlsEnabled(false);
+        ui->lineEdit_response->clear();
+        operations->log(Operations::Title, Operations::title(kind));
+    }
 
-    setControlsEnabled(false);
     if (openPort()) {
-        operations->runAtWorkAddress(serialNumber, operation);
+        if (isAddressed(kind))
+            operations->runAtWorkAddress(
+                serialNumber, [this, kind](uchar address) { operations->runStep(kind, address); });
+        else
+            operations->readSerialNumber();
         serial->closePort();
     }
+    // On disk before the controls let the next operation start.
+    recordOperation();
     setControlsEnabled(true);
 }
 
-void MainWindow::applyLightState(uchar mode)
+void MainWindow::recordOperation()
 {
-    runOnDevice(Operations::lightStateTitle(mode),
-                [this, mode](uchar address) { operations->setLightState(address, mode); });
+    const QString before = luminaireRegister->problem();
+    recorder->finish();
+    if (luminaireRegister->problem() != before)
+        showRegisterState();
+}
+
+void MainWindow::on_pushButton_request_clicked()
+{
+    runOperation(OperationKind::SerialNumber);
 }
 
 void MainWindow::on_pushButton_clicked()
 {
-    applyLightState(Serial::LightOff);
+    runOperation(OperationKind::Off);
 }
 
 void MainWindow::on_pushButton_2_clicked()
 {
-    applyLightState(Serial::LightStandby);
+    runOperation(OperationKind::Standby);
 }
 
 void MainWindow::on_pushButton_3_clicked()
 {
-    applyLightState(Serial::LightAlarm);
+    runOperation(OperationKind::Alarm);
 }
 
 void MainWindow::on_pushButton_4_clicked()
 {
-    runOnDevice(Operations::temperatureTitle(),
-                [this](uchar address) { operations->measureTemperature(address); });
+    runOperation(OperationKind::Temperature);
 }
 
 void MainWindow::on_pushButton_version_clicked()
 {
-    runOnDevice(Operations::firmwareVersionTitle(),
-                [this](uchar address) { operations->readFirmwareVersion(address); });
+    runOperation(OperationKind::Version);
 }

@@ -11,6 +11,9 @@ QT_BEGIN_NAMESPACE
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
+class LuminaireRegister;
+class OperationRecorder;
+class QLabel;
 class Serial;
 
 class MainWindow : public QMainWindow
@@ -31,6 +34,8 @@ public:
 
     void setControlsEnabled(bool enabled);
     void addToLog(const QString &text, MainWindow::LogKind kind);
+    // Records go to this register file from now on (the shared one unless told otherwise).
+    void useRegister(const QString &path);
 
 private slots:
     void on_pushButton_request_clicked();
@@ -44,12 +49,20 @@ private:
     bool openPort();
     void rememberAnsweringPort();
     bool parseSerialNumber(QByteArray &serial);
-    void runOnDevice(const QString &title, const std::function<void(uchar)> &operation);
-    void applyLightState(uchar mode);
+    // Every button's operation: lock, open, run, close, remember the port, record, unlock.
+    void runOperation(OperationKind kind);
+    void recordOperation();
+    void showRegisterState();
+    void showLuminaireStatus(const QByteArray &serialNumber);
+    void loadTypedFields();
+    void saveTypedField(int field);
 
     Ui_MainWindow *ui = nullptr;
     Serial *serial = nullptr;
     Operations *operations = nullptr;
+    LuminaireRegister *luminaireRegister = nullptr;
+    OperationRecorder *recorder = nullptr;
+    QLabel *registerState = nullptr;
     // Logging lets clicks through before the controls are locked; one that arrives while an
     // operation runs must not start another inside it.
     bool running = false;

@@ -101,6 +101,7 @@ void Operations::runAtWorkAddress(const QByteArray &serialNumber,
     const qint64 written = m_serial->requestsWritten();
     const Serial::Result r = m_serial->setAddress(serialNumber, Serial::WorkAddress);
     if (r.code == Serial::Ok) {
+        emit contactEstablished();
         log(Info, QStringLiteral("Связь со светильником установлена"));
         pause(AddressPauseMs);
         if (stopRequested())
@@ -184,6 +185,54 @@ void Operations::readFirmwareVersion(uchar address)
         const QString version = firmwareVersionText(r.payload);
         emit firmwareVersionRead(version);
         log(Success, QStringLiteral("Версия прошивки: ") + version);
+    }
+}
+
+void Operations::runStep(OperationKind kind, uchar address)
+{
+    switch (kind) {
+    case OperationKind::SerialNumber:
+        break;
+    case OperationKind::Off:
+    case OperationKind::Standby:
+    case OperationKind::Alarm:
+        setLightState(address, lightMode(kind));
+        break;
+    case OperationKind::Temperature:
+        measureTemperature(address);
+        break;
+    case OperationKind::Version:
+        readFirmwareVersion(address);
+        break;
+    }
+}
+
+QString Operations::title(OperationKind kind)
+{
+    switch (kind) {
+    case OperationKind::SerialNumber:
+        return serialNumberTitle();
+    case OperationKind::Off:
+    case OperationKind::Standby:
+    case OperationKind::Alarm:
+        return lightStateTitle(lightMode(kind));
+    case OperationKind::Temperature:
+        return temperatureTitle();
+    case OperationKind::Version:
+        return firmwareVersionTitle();
+    }
+    return {};
+}
+
+uchar Operations::lightMode(OperationKind kind)
+{
+    switch (kind) {
+    case OperationKind::Standby:
+        return Serial::LightStandby;
+    case OperationKind::Alarm:
+        return Serial::LightAlarm;
+    default:
+        return Serial::LightOff;
     }
 }
 
@@ -286,6 +335,23 @@ QString Operations::mark(LogKind kind)
         return QStringLiteral("!");
     case Error:
         return QStringLiteral("✗");
+    }
+    return {};
+}
+
+QString Operations::kindName(LogKind kind)
+{
+    switch (kind) {
+    case Title:
+        return QStringLiteral("title");
+    case Info:
+        return QStringLiteral("info");
+    case Success:
+        return QStringLiteral("success");
+    case Warning:
+        return QStringLiteral("warning");
+    case Error:
+        return QStringLiteral("error");
     }
     return {};
 }

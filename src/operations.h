@@ -1,6 +1,8 @@
 #ifndef OPERATIONS_H
 #define OPERATIONS_H
 
+#include "operationkind.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -24,6 +26,8 @@ public:
     static constexpr int BaudRate = 9600;
     static constexpr int AddressPauseMs = 100;
     static constexpr int MeasurementMs = 1100;
+    // The previous light mode when the luminaire's answer cannot tell it.
+    static constexpr int UnknownMode = -1;
 
     Operations(Serial *serial, QObject *parent = nullptr);
 
@@ -32,6 +36,9 @@ public:
     // sleep.
     void setStopFlag(const std::atomic<bool> *flag) { m_stopFlag = flag; }
     bool stopRequested() const;
+
+    // Every line of an operation goes out through here, so that all who listen see the same.
+    void log(LogKind kind, const QString &text);
 
     bool openPort(const QString &name, int baudRate);
     // The luminaire's serial number, or an empty array when it could not be read. A luminaire
@@ -44,7 +51,11 @@ public:
     void setLightState(uchar address, uchar mode);
     void measureTemperature(uchar address);
     void readFirmwareVersion(uchar address);
+    // The step of an addressed operation, run at the work address.
+    void runStep(OperationKind kind, uchar address);
 
+    static QString title(OperationKind kind);
+    static uchar lightMode(OperationKind kind);
     static QString serialNumberTitle();
     static QString lightStateTitle(uchar mode);
     static QString temperatureTitle();
@@ -59,18 +70,21 @@ public:
     // How a log entry reads as plain text; titles carry the time they were written.
     static QString titleTime(const QTime &time);
     static QString mark(LogKind kind);
+    static QString kindName(LogKind kind);
     static QString plainLine(LogKind kind, const QString &text, const QTime &time);
 
 signals:
     void logged(Operations::LogKind kind, const QString &text);
     // Each is emitted before the entry that shows the value.
     void serialNumberRead(const QByteArray &serialNumber);
-    void lightStateSet(uchar previous, uchar mode);
+    // The luminaire took the work address: it is on the line and answers.
+    void contactEstablished();
+    // previous is UnknownMode when the answer cannot tell it.
+    void lightStateSet(int previous, uchar mode);
     void temperatureMeasured(double celsius);
     void firmwareVersionRead(const QString &version);
 
 private:
-    void log(LogKind kind, const QString &text);
     void pause(int ms);
     void resetAddress(const QByteArray &serialNumber);
     QByteArray findAtWorkAddress();

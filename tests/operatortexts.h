@@ -18,10 +18,15 @@ inline constexpr char alarm[] = "pushButton_3";
 inline constexpr char temperature[] = "pushButton_4";
 inline constexpr char version[] = "pushButton_version";
 inline constexpr char logView[] = "textBrowser";
+inline constexpr char place[] = "lineEdit_place";
+inline constexpr char note[] = "lineEdit_note";
 
 // What the window locks while an operation runs.
 inline constexpr const char *controls[] = {request,     off,     standby, alarm,
                                            temperature, version, portBox, baudBox};
+
+// What the register keeps of the luminaire named in the field; usable only while one is named.
+inline constexpr const char *registerFields[] = {place, note};
 
 } // namespace Widget
 

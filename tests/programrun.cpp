@@ -1,11 +1,28 @@
 #include "programrun.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString dataHomeName = QStringLiteral("XDG_DATA_HOME");
+
+// The programs keep their register in the user's data folder: in tests, a folder of the test's.
+QString testDataHome()
+{
+    static QTemporaryDir home;
+    return home.path();
+}
+
+} // namespace
 
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &environment)
 {
-    m_process.setProcessEnvironment(environment);
+    QProcessEnvironment own = environment;
+    if (own.value(dataHomeName) == qEnvironmentVariable(qPrintable(dataHomeName)))
+        own.insert(dataHomeName, testDataHome());
+    m_process.setProcessEnvironment(own);
     m_process.start(program, arguments);
 }
 

@@ -69,7 +69,8 @@ void tst_MainWindow::form()
     QCOMPARE(window.windowTitle(), Texts::windowTitle);
     QCOMPARE(window.size(), QSize(533, 399));
     QVERIFY(!window.menuWidget());
-    QVERIFY(window.findChildren<QStatusBar *>().isEmpty());
+    // The register speaks in the status bar, beside the log and never among its lines.
+    QCOMPARE(window.findChildren<QStatusBar *>().size(), 1);
     QVERIFY(window.findChildren<QToolBar *>().isEmpty());
     QVERIFY(window.windowIcon().isNull());
 
@@ -207,12 +208,16 @@ void tst_MainWindow::logShowsMarkupLiterally()
 void tst_MainWindow::controlsEnabled()
 {
     const QStringList switched(std::begin(Widget::controls), std::end(Widget::controls));
+    const QStringList registerFields(std::begin(Widget::registerFields),
+                                     std::end(Widget::registerFields));
     MainWindow window;
     const QList<QWidget *> widgets = window.centralWidget()->findChildren<QWidget *>();
     for (bool enabled : {false, true}) {
         window.setControlsEnabled(enabled);
         for (QWidget *widget : widgets) {
-            if (!widget->objectName().isEmpty() && widget->parentWidget() == window.centralWidget())
+            if (!widget->objectName().isEmpty() &&
+                widget->parentWidget() == window.centralWidget() &&
+                !registerFields.contains(widget->objectName()))
                 QCOMPARE(widget->isEnabled(), enabled || !switched.contains(widget->objectName()));
         }
     }

@@ -1,0 +1,647 @@
+#include "luminaireregister.h"
+#include "csvwriter.h"
+#include "operations.h"
+#include "serial.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+// Bumped with every change of the tables below; an older file is upgraded step by step.
+const char *const schemaSteps[] = {
+    // 1: luminaires met, operations done, and every edit of a place or a note.
+    R"(CREATE TABLE luminaires (
+           serial_number TEXT PRIMARY KEY,
+           first_seen TEXT,
+           last_seen TEXT,
+           place TEXT NOT NULL DEFAULT '',
+           note TEXT NOT NULL DEFAULT '',
+           place_changed_at TEXT,
+           note_changed_at TEXT,
+           firmware_version TEXT,
+           temperature REAL,
+           temperature_at TEXT,
+           light_mode INTEGER,
+           last_operation TEXT,
+           last_outcome TEXT,
+           search_text TEXT NOT NULL DEFAULT '')
+       ;
+       CREATE TABLE operations (
+           id INTEGER PRIMARY KEY,
+           uuid TEXT NOT NULL UNIQUE,
+           started_at TEXT NOT NULL,
+           duration_ms INTEGER NOT NULL,
+           operation TEXT NOT NULL,
+           serial_number TEXT,
+           answered INTEGER NOT NULL,
+           outcome TEXT NOT NULL,
+           previous_mode INTEGER,
+           light_mode INTEGER,
+           temperature REAL,
+           firmware_version TEXT,
+           port TEXT NOT NULL,
+           host TEXT NOT NULL,
+           user_name TEXT NOT NULL,
+           entries TEXT NOT NULL)
+       ;
+       CREATE INDEX operations_by_luminaire ON operations (serial_number, started_at)
+       ;
+       CREATE TABLE edits (
+           id INTEGER PRIMARY KEY,
+           uuid TEXT NOT NULL UNIQUE,
+           serial_number TEXT NOT NULL,
+           field TEXT NOT NULL,
+           value TEXT NOT NULL,
+           changed_at TEXT NOT NULL,
+           host TEXT NOT NULL,
+           user_name TEXT NOT NULL)
+       ;
+       CREATE INDEX edits_by_luminaire ON edits (serial_number, changed_at))",
+};
+constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
+static_assert(stepCount == LuminaireRegister::SchemaVersion, "one step per schema version");
+
+// SQLite's primary result codes for a file that is not, or no longer, a sound database.
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
+QVariant optionalValue(const std::optional<int> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
+}
+QVariant optionalValue(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
+}
+QVariant optionalValue(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
+}
+// An empty text, never SQL's NULL, where a value is always known.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+QVariant textOrNull(const QString &text)
+{
+    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+template <typename T> std::optional<T> optionalFrom(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.value<T>();
+}
+
+QString entriesJson(const QList<OperationRecord::Entry> &entries)
+{
+    QJsonArray array;
+    for (const OperationRecord::Entry &entry : entries)
+        array.append(QJsonObject{{QStringLiteral("kind"), Operations::kindName(entry.kind)},
+                                 {QStringLiteral("text"), entry.text}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<OperationRecord::Entry> entriesFromJson(const QString &json)
+{
+    QList<OperationRecord::Entry> entries;
+    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+    for (const QJsonValue &value : array) {
+        const QString kind = value[QLatin1String("kind")].toString();
+        Operations::LogKind logKind = Operations::Info;
+        for (Operations::LogKind k : {Operations::Title, Operations::Info, Operations::Success,
+                                      Operations::Warning, Operations::Error}) {
+            if (Operations::kindName(k) == kind)
+                logKind = k;
+        }
+        entries.append({logKind, value[QLatin1String("text")].toString()});
+    }
+    return entries;
+}
+
+QString searchTextOf(const QString &place, const QString &note)
+{
+    return (place + QLatin1Char('\n') + note).toLower();
+}
+
+const char luminaireColumns[] =
+    "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
+    "temperature_at, light_mode, last_operation, last_outcome";
+
+LuminaireRegister::Luminaire luminaireFrom(const QSqlQuery &query)
+{
+    LuminaireRegister::Luminaire l;
+    l.serialNumber = QByteArray::fromHex(query.value(0).toString().toLatin1());
+    l.firstSeen = LuminaireRegister::timeFromStored(query.value(1));
+    l.lastSeen = LuminaireRegister::timeFromStored(query.value(2));
+    l.place = query.value(3).toString();
+    l.note = query.value(4).toString();
+    l.firmwareVersion = optionalFrom<QString>(query.value(5));
+    l.temperature = optionalFrom<double>(query.value(6));
+    l.temperatureAt = LuminaireRegister::timeFromStored(query.value(7));
+    l.mode = optionalFrom<int>(query.value(8));
+    if (!query.value(9).isNull())
+        l.lastOperation = operationKindNamed(query.value(9).toString());
+    if (!query.value(10).isNull())
+        l.lastOutcome = OperationRecord::outcomeNamed(query.value(10).toString());
+    return l;
+}
+
+} // namespace
+
+LuminaireRegister::LuminaireRegister()
+    : m_connection(QStringLiteral("register-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+LuminaireRegister::~LuminaireRegister()
+{
+    close();
+}
+
+QString LuminaireRegister::defaultPath()
+{
+    // Shared by the window and talvera-cli, whatever each calls itself.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/talvera/register.sqlite");
+}
+
+bool LuminaireRegister::open(const QString &path)
+{
+    close();
+    m_path = path;
+    m_problem.clear();
+    if (!openFile())
+        return false;
+    if (prepareSchema())
+        return true;
+    if (m_problem.isEmpty() && setAside())
+        return openFile() && prepareSchema();
+    close();
+    return false;
+}
+
+bool LuminaireRegister::openFile()
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_problem = QStringLiteral("не удалось создать папку %1").arg(info.absolutePath());
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open()) {
+        m_problem = QStringLiteral("не удалось открыть %1: %2").arg(m_path, db.lastError().text());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        return false;
+    }
+    return true;
+}
+
+void LuminaireRegister::close()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool LuminaireRegister::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection) &&
+           QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase LuminaireRegister::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QString LuminaireRegister::takeNotice()
+{
+    QString notice;
+    notice.swap(m_notice);
+    return notice;
+}
+
+// Returns false with m_problem empty when the file is damaged and should be set aside.
+bool LuminaireRegister::prepareSchema()
+{
+    QSqlQuery query(database());
+    // A damaged or foreign file shows itself at the first read.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return isDamage(query) ? false : fail(QStringLiteral("не удалось прочитать"), query);
+    int version = query.value(0).toInt();
+    if (version > SchemaVersion) {
+        m_problem = QStringLiteral("%1 записан более новой версией программы").arg(m_path);
+        return false;
+    }
+    // Durable once committed: a kill or a power cut after the commit keeps the record.
+    for (const char *pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+        if (!query.exec(QLatin1String(pragma)))
+            return isDamage(query) ? false : fail(QStringLiteral("не удалось настроить"), query);
+    }
+    if (version == SchemaVersion)
+        return true;
+
+    // The window and talvera-cli may both be first: the second one finds the work done.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(QStringLiteral("не удалось записать в"), query);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return fail(QStringLiteral("не удалось прочитать"), query);
+    version = query.value(0).toInt();
+    for (; version < SchemaVersion; ++version) {
+        const QStringList statements =
+            QString::fromLatin1(schemaSteps[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &statement : statements) {
+            if (!query.exec(statement)) {
+                const bool ok = fail(QStringLiteral("не удалось обновить"), query);
+                QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+                return ok;
+            }
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) ||
+        !query.exec(QStringLiteral("COMMIT"))) {
+        const bool ok = fail(QStringLiteral("не удалось обновить"), query);
+        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+        return ok;
+    }
+    return true;
+}
+
+bool LuminaireRegister::isDamage(const QSqlQuery &query) const
+{
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xFF;
+    return code == SqliteCorrupt || code == SqliteNotADatabase;
+}
+
+bool LuminaireRegister::fail(const QString &what, const QSqlQuery &query)
+{
+    m_problem = QStringLiteral("%1 %2: %3").arg(what, m_path, query.lastError().text());
+    return false;
+}
+
+// A damaged register is never written over: it is kept for whoever can rescue it.
+bool LuminaireRegister::setAside()
+{
+    close();
+    const QString aside = m_path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(m_path, aside)) {
+        m_problem = QStringLiteral("%1 повреждён, и его не удалось переименовать").arg(m_path);
+        return false;
+    }
+    // The journal belongs to the damaged file; a new register must not replay it.
+    QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    m_notice = QStringLiteral("Файл реестра %1 повреждён: он сохранён как %2, начат новый реестр")
+                   .arg(m_path, aside);
+    return true;
+}
+
+bool LuminaireRegister::record(const OperationRecord &operation)
+{
+    if (!isOpen())
+        return false;
+    if (writeRecord(operation)) {
+        m_problem.clear();
+        return true;
+    }
+    return false;
+}
+
+bool LuminaireRegister::writeRecord(const OperationRecord &operation)
+{
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    // Taken at once, so that two programs recording together queue instead of deadlocking.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(QStringLiteral("не удалось записать в"), query);
+    const auto rollback = [&](const QSqlQuery &failed) {
+        const bool ok = fail(QStringLiteral("не удалось записать в"), failed);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return ok;
+    };
+
+    const QString started = storedTime(operation.started);
+    const QString serial = storedSerialNumber(operation.serialNumber);
+    const QString outcome = OperationRecord::outcomeName(operation.outcome());
+    const QString kind = operationKindName(operation.kind);
+    query.prepare(QStringLiteral(
+        "INSERT INTO operations (uuid, started_at, duration_ms, operation, serial_number, "
+        "answered, outcome, previous_mode, light_mode, temperature, firmware_version, port, host, "
+        "user_name, entries) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(operation.id.toString(QUuid::WithoutBraces));
+    query.addBindValue(started);
+    query.addBindValue(operation.durationMs);
+    query.addBindValue(kind);
+    query.addBindValue(textOrNull(serial));
+    query.addBindValue(operation.answered ? 1 : 0);
+    query.addBindValue(outcome);
+    query.addBindValue(optionalValue(operation.previousMode));
+    query.addBindValue(optionalValue(operation.mode));
+    query.addBindValue(optionalValue(operation.temperature));
+    query.addBindValue(optionalValue(operation.firmwareVersion));
+    query.addBindValue(notNull(operation.port));
+    query.addBindValue(notNull(operation.host));
+    query.addBindValue(notNull(operation.user));
+    query.addBindValue(entriesJson(operation.entries));
+    if (!query.exec())
+        return rollback(query);
+
+    if (operation.answered && !serial.isNull()) {
+        // What the luminaire last reported stays until it reports something new.
+        query.prepare(QStringLiteral(
+            "INSERT INTO luminaires (serial_number, first_seen, last_seen, firmware_version, "
+            "temperature, temperature_at, light_mode, last_operation, last_outcome) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (serial_number) DO UPDATE SET "
+            "first_seen = COALESCE(luminaires.first_seen, excluded.first_seen), "
+            "last_seen = excluded.last_seen, "
+            "firmware_version = COALESCE(excluded.firmware_version, luminaires.firmware_version), "
+            "temperature = COALESCE(excluded.temperature, luminaires.temperature), "
+            "temperature_at = COALESCE(excluded.temperature_at, luminaires.temperature_at), "
+            "light_mode = COALESCE(excluded.light_mode, luminaires.light_mode), "
+            "last_operation = excluded.last_operation, last_outcome = excluded.last_outcome"));
+        query.addBindValue(serial);
+        query.addBindValue(started);
+        query.addBindValue(started);
+        query.addBindValue(optionalValue(operation.firmwareVersion));
+        query.addBindValue(optionalValue(operation.temperature));
+        query.addBindValue(operation.temperature ? QVariant(started)
+                                                 : QVariant(QMetaType::fromType<QString>()));
+        query.addBindValue(optionalValue(operation.mode));
+        query.addBindValue(kind);
+        query.addBindValue(outcome);
+        if (!query.exec())
+            return rollback(query);
+    }
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return rollback(query);
+    return true;
+}
+
+std::optional<LuminaireRegister::Luminaire>
+LuminaireRegister::luminaire(const QByteArray &serialNumber)
+{
+    if (!isOpen())
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT %1 FROM luminaires WHERE serial_number = ?")
+                      .arg(QLatin1String(luminaireColumns)));
+    query.addBindValue(storedSerialNumber(serialNumber));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return luminaireFrom(query);
+}
+
+bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, const QString &value,
+                                 const QString &host, const QString &user)
+{
+    if (!isOpen())
+        return false;
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(QStringLiteral("не удалось записать в"), query);
+    const auto rollback = [&](const QSqlQuery &failed) {
+        const bool ok = fail(QStringLiteral("не удалось записать в"), failed);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return ok;
+    };
+    const QString serial = storedSerialNumber(serialNumber);
+    const QString now = storedTime(QDateTime::currentDateTimeUtc());
+    const QString name = fieldName(field);
+
+    query.prepare(QStringLiteral("INSERT INTO edits (uuid, serial_number, field, value, "
+                                 "changed_at, host, user_name) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    query.addBindValue(serial);
+    query.addBindValue(name);
+    query.addBindValue(notNull(value));
+    query.addBindValue(now);
+    query.addBindValue(notNull(host));
+    query.addBindValue(notNull(user));
+    if (!query.exec())
+        return rollback(query);
+
+    // The column names come from this file alone; the value is always bound.
+    query.prepare(QStringLiteral("INSERT INTO luminaires (serial_number, %1, %1_changed_at) "
+                                 "VALUES (?, ?, ?) ON CONFLICT (serial_number) DO UPDATE SET "
+                                 "%1 = excluded.%1, %1_changed_at = excluded.%1_changed_at")
+                      .arg(name));
+    query.addBindValue(serial);
+    query.addBindValue(notNull(value));
+    query.addBindValue(now);
+    if (!query.exec())
+        return rollback(query);
+    // SQLite lowers only ASCII; Cyrillic places are searched in lower case as Qt lowers them.
+    query.prepare(QStringLiteral("SELECT place, note FROM luminaires WHERE serial_number = ?"));
+    query.addBindValue(serial);
+    if (!query.exec() || !query.next())
+        return rollback(query);
+    const QString searchText = searchTextOf(query.value(0).toString(), query.value(1).toString());
+    query.prepare(QStringLiteral("UPDATE luminaires SET search_text = ? WHERE serial_number = ?"));
+    query.addBindValue(searchText);
+    query.addBindValue(serial);
+    if (!query.exec() || !query.exec(QStringLiteral("COMMIT")))
+        return rollback(query);
+    m_problem.clear();
+    return true;
+}
+
+QString LuminaireRegister::searchCondition()
+{
+    return QStringLiteral("(:serial <> '' AND instr(serial_number, :serial) > 0) OR "
+                          "instr(search_text, :text) > 0");
+}
+
+QString LuminaireRegister::searchPattern(const QString &search)
+{
+    return search.toLower();
+}
+
+QList<LuminaireRegister::Luminaire> LuminaireRegister::luminaires(const QString &search)
+{
+    QList<Luminaire> list;
+    forEachLuminaire(search, [&list](const Luminaire &l) { list.append(l); });
+    return list;
+}
+
+bool LuminaireRegister::forEachLuminaire(const QString &search,
+                                         const std::function<void(const Luminaire &)> &visit)
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    QString sql = QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumns));
+    if (!search.isEmpty())
+        sql += QStringLiteral(" WHERE ") + searchCondition();
+    sql += QStringLiteral(" ORDER BY serial_number");
+    query.prepare(sql);
+    if (!search.isEmpty()) {
+        QString serial = search;
+        serial.remove(QLatin1Char(' '));
+        query.bindValue(QStringLiteral(":serial"), serial.toUpper());
+        query.bindValue(QStringLiteral(":text"), searchPattern(search));
+    }
+    if (!query.exec())
+        return false;
+    while (query.next())
+        visit(luminaireFrom(query));
+    return true;
+}
+
+namespace {
+
+QString csvTime(const QDateTime &time)
+{
+    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                          : QString();
+}
+
+// As the log shows it, with the decimal comma a Russian spreadsheet reads as a number.
+QString csvTemperature(const std::optional<double> &celsius)
+{
+    if (!celsius)
+        return {};
+    const int sixteenths = qRound(*celsius * 16);
+    QByteArray payload;
+    payload.append(char(sixteenths & 0xFF));
+    payload.append(char((sixteenths >> 8) & 0xFF));
+    return Operations::temperatureText(payload).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString csvMode(const std::optional<int> &mode)
+{
+    return mode ? Serial::lightStateText(uchar(*mode)) : QString();
+}
+
+} // namespace
+
+bool LuminaireRegister::exportLuminairesCsv(QIODevice *out, const QString &search)
+{
+    CsvWriter csv(out);
+    csv.writeRow({QStringLiteral("Серийный номер"), QStringLiteral("Место"),
+                  QStringLiteral("Примечание"), QStringLiteral("Версия прошивки"),
+                  QStringLiteral("Температура, °C"), QStringLiteral("Температура измерена"),
+                  QStringLiteral("Режим"), QStringLiteral("Последняя операция"),
+                  QStringLiteral("Результат"), QStringLiteral("Впервые"),
+                  QStringLiteral("Последний раз")});
+    const bool read = forEachLuminaire(search, [&csv](const Luminaire &l) {
+        csv.writeRow({Operations::serialNumberText(l.serialNumber), CsvWriter::text(l.place),
+                      CsvWriter::text(l.note),
+                      CsvWriter::text(l.firmwareVersion.value_or(QString())),
+                      csvTemperature(l.temperature), csvTime(l.temperatureAt), csvMode(l.mode),
+                      l.lastOperation ? Operations::title(*l.lastOperation) : QString(),
+                      l.lastOutcome ? OperationRecord::outcomeText(*l.lastOutcome) : QString(),
+                      csvTime(l.firstSeen), csvTime(l.lastSeen)});
+    });
+    return read && csv.ok();
+}
+
+bool LuminaireRegister::exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers)
+{
+    CsvWriter csv(out);
+    csv.writeRow({QStringLiteral("Серийный номер"), QStringLiteral("Начало"),
+                  QStringLiteral("Длительность, мс"), QStringLiteral("Операция"),
+                  QStringLiteral("Результат"), QStringLiteral("Режим до"), QStringLiteral("Режим"),
+                  QStringLiteral("Температура, °C"), QStringLiteral("Версия прошивки"),
+                  QStringLiteral("Порт"), QStringLiteral("Компьютер"),
+                  QStringLiteral("Пользователь"), QStringLiteral("Журнал")});
+    for (const QByteArray &serialNumber : serialNumbers) {
+        const QList<OperationRecord> operations = history(serialNumber);
+        for (const OperationRecord &r : operations) {
+            QStringList lines;
+            for (const OperationRecord::Entry &entry : r.entries)
+                lines.append(
+                    Operations::plainLine(entry.kind, entry.text, r.started.toLocalTime().time())
+                        .trimmed());
+            csv.writeRow({Operations::serialNumberText(r.serialNumber), csvTime(r.started),
+                          QString::number(r.durationMs), Operations::title(r.kind),
+                          OperationRecord::outcomeText(r.outcome()), csvMode(r.previousMode),
+                          csvMode(r.mode), csvTemperature(r.temperature),
+                          CsvWriter::text(r.firmwareVersion.value_or(QString())), r.port, r.host,
+                          r.user, CsvWriter::text(lines.join(QLatin1Char('\n')))});
+        }
+    }
+    return csv.ok();
+}
+
+QList<OperationRecord> LuminaireRegister::history(const QByteArray &serialNumber)
+{
+    QList<OperationRecord> list;
+    if (!isOpen())
+        return list;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT uuid, started_at, duration_ms, operation, serial_number, answered, "
+        "previous_mode, light_mode, temperature, firmware_version, port, host, user_name, entries "
+        "FROM operations WHERE serial_number = ? ORDER BY started_at DESC, id DESC"));
+    query.addBindValue(storedSerialNumber(serialNumber));
+    if (!query.exec())
+        return list;
+    while (query.next()) {
+        OperationRecord r;
+        r.id = QUuid::fromString(query.value(0).toString());
+        r.started = timeFromStored(query.value(1));
+        r.durationMs = query.value(2).toLongLong();
+        r.kind =
+            operationKindNamed(query.value(3).toString()).value_or(OperationKind::SerialNumber);
+        r.serialNumber = QByteArray::fromHex(query.value(4).toString().toLatin1());
+        r.answered = query.value(5).toBool();
+        r.previousMode = optionalFrom<int>(query.value(6));
+        r.mode = optionalFrom<int>(query.value(7));
+        r.temperature = optionalFrom<double>(query.value(8));
+        r.firmwareVersion = optionalFrom<QString>(query.value(9));
+        r.port = query.value(10).toString();
+        r.host = query.value(11).toString();
+        r.user = query.value(12).toString();
+        r.entries = entriesFromJson(query.value(13).toString());
+        list.append(r);
+    }
+    return list;
+}
+
+QString LuminaireRegister::storedTime(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime LuminaireRegister::timeFromStored(const QVariant &stored)
+{
+    if (stored.isNull())
+        return {};
+    return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+}
+
+QString LuminaireRegister::storedSerialNumber(const QByteArray &serialNumber)
+{
+    if (serialNumber.isEmpty())
+        return {};
+    return QString::fromLatin1(serialNumber.toHex().toUpper());
+}
+
+QString LuminaireRegister::fieldName(Field field)
+{
+    return field == Field::Place ? QStringLiteral("place") : QStringLiteral("note");
+}

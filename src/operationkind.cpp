@@ -1,0 +1,48 @@
+#include "operationkind.h"
+
+namespace {
+
+struct KindName
+{
+    OperationKind kind;
+    const char *name;
+};
+
+const KindName kindNames[] = {
+    {OperationKind::SerialNumber, "serial"},     {OperationKind::Off, "off"},
+    {OperationKind::Standby, "standby"},         {OperationKind::Alarm, "alarm"},
+    {OperationKind::Temperature, "temperature"}, {OperationKind::Version, "version"},
+};
+
+} // namespace
+
+QString operationKindName(OperationKind kind)
+{
+    for (const KindName &entry : kindNames) {
+        if (entry.kind == kind)
+            return QLatin1String(entry.name);
+    }
+    return {};
+}
+
+std::optional<OperationKind> operationKindNamed(const QString &name)
+{
+    for (const KindName &entry : kindNames) {
+        if (name == QLatin1String(entry.name))
+            return entry.kind;
+    }
+    return std::nullopt;
+}
+
+QStringList operationKindNames()
+{
+    QStringList names;
+    for (const KindName &entry : kindNames)
+        names.append(QLatin1String(entry.name));
+    return names;
+}
+
+bool isAddressed(OperationKind kind)
+{
+    return kind != OperationKind::SerialNumber;
+}
