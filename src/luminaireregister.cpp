@@ -139,6 +139,10 @@ const char luminaireColumns[] =
     "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
     "temperature_at, light_mode, last_operation, last_outcome";
 
+const char operationColumns[] =
+    "uuid, started_at, duration_ms, operation, serial_number, answered, previous_mode, "
+    "light_mode, temperature, firmware_version, port, host, user_name, entries";
+
 LuminaireRegister::Luminaire luminaireFrom(const QSqlQuery &query)
 {
     LuminaireRegister::Luminaire l;
@@ -588,17 +592,29 @@ bool LuminaireRegister::exportHistoryCsv(QIODevice *out, const QList<QByteArray>
 
 QList<OperationRecord> LuminaireRegister::history(const QByteArray &serialNumber)
 {
-    QList<OperationRecord> list;
-    if (!isOpen())
-        return list;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT uuid, started_at, duration_ms, operation, serial_number, answered, "
-        "previous_mode, light_mode, temperature, firmware_version, port, host, user_name, entries "
-        "FROM operations WHERE serial_number = ? ORDER BY started_at DESC, id DESC"));
+    query.prepare(QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? "
+                                 "ORDER BY started_at DESC, id DESC")
+                      .arg(QLatin1String(operationColumns)));
     query.addBindValue(storedSerialNumber(serialNumber));
-    if (!query.exec())
+    return operationsFrom(query);
+}
+
+QList<OperationRecord> LuminaireRegister::recentOperations(int limit)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM operations ORDER BY id DESC LIMIT ?")
+                      .arg(QLatin1String(operationColumns)));
+    query.addBindValue(limit);
+    return operationsFrom(query);
+}
+
+QList<OperationRecord> LuminaireRegister::operationsFrom(QSqlQuery &query)
+{
+    QList<OperationRecord> list;
+    if (!isOpen() || !query.exec())
         return list;
     while (query.next()) {
         OperationRecord r;

@@ -74,6 +74,8 @@ public:
                           const std::function<void(const Luminaire &)> &visit);
     // The luminaire's operations, newest first.
     QList<OperationRecord> history(const QByteArray &serialNumber);
+    // The latest operations of every luminaire, and of none, newest first.
+    QList<OperationRecord> recentOperations(int limit);
 
     // What a spreadsheet set to Russian opens by double-click: UTF-8 with a byte-order mark, ';'
     // between fields.
@@ -97,6 +99,7 @@ private:
     bool fail(const QString &what, const QSqlQuery &query);
     bool isDamage(const QSqlQuery &query) const;
     bool writeRecord(const OperationRecord &operation);
+    QList<OperationRecord> operationsFrom(QSqlQuery &query);
 
     QString m_connection;
     QString m_path;

@@ -114,7 +114,7 @@ void MainWindow::loadTypedFields()
 {
     QByteArray serialNumber;
     const bool named =
-        luminaireRegister->isOpen() && !ui->lineEdit_response->isReadOnly() &&
+        luminaireRegister->isOpen() &&
         Operations::serialNumberFromText(ui->lineEdit_response->text(), serialNumber);
     const auto known = named ? luminaireRegister->luminaire(serialNumber) : std::nullopt;
     ui->lineEdit_place->setText(known ? known->place : QString());
