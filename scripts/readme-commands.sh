@@ -3,6 +3,10 @@
 # has built the tree. The long ones run shortened through their own variables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tools record what they do in the user's data folder; the run keeps that record to itself.
+XDG_DATA_HOME=$(mktemp -d)
+export XDG_DATA_HOME
+trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 
 runs() {
     local status=0
@@ -26,6 +30,9 @@ for _ in $(seq 50); do grep -q '^Simulated luminaire on ' "$sim_out" && break; s
 port=$(sed -n 's/^Simulated luminaire on //p' "$sim_out")
 build/src/talvera-cli --port "$port" serial alarm temperature version off
 build/src/talvera-cli --port "$port" --serial "0123 4567 89AB CDEF" --json temperature
+build/src/talvera-cli --port "$port" --place "Корпус 2, этаж 3" serial alarm off
+build/src/talvera-cli --export-register "$XDG_DATA_HOME/luminaires.csv" --search "этаж 3"
+grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/luminaires.csv"
 kill "$sim"; wait "$sim" || true
 rm -f "$sim_out"
 

@@ -5,6 +5,8 @@ build=$1
 source_dir=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The programs keep their register in the user's data folder: here, one of the check's own.
+export XDG_DATA_HOME="$work/data"
 
 desktop-file-validate "$source_dir/packaging/talvera-reader.desktop"
 
