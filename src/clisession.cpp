@@ -209,6 +209,9 @@ bool CliSession::runCommand(Command command, Operations &operations, OperationRe
         if (!problem.isEmpty() && problem != m_registerProblem)
             printLine(stderr, "talvera-cli: " + notRecordingText(problem).toUtf8());
         m_registerProblem = problem;
+        const QString notice = recorder.luminaireRegister()->takeNotice();
+        if (!notice.isEmpty())
+            printLine(stderr, "talvera-cli: " + notice.toUtf8());
     }
 
     const bool ok = std::none_of(m_entries.cbegin(), m_entries.cend(),

@@ -298,6 +298,7 @@ bool LuminaireRegister::isDamage(const QSqlQuery &query) const
 
 bool LuminaireRegister::fail(const QString &what, const QSqlQuery &query)
 {
+    m_damaged = isDamage(query);
     m_problem = QStringLiteral("%1 %2: %3").arg(what, m_path, query.lastError().text());
     return false;
 }
@@ -324,11 +325,14 @@ bool LuminaireRegister::record(const OperationRecord &operation)
 {
     if (!isOpen())
         return false;
-    if (writeRecord(operation)) {
+    m_damaged = false;
+    bool written = writeRecord(operation);
+    // Damage found while writing: the file is kept as it is and the record starts a new one.
+    if (!written && m_damaged && setAside() && openFile() && prepareSchema())
+        written = writeRecord(operation);
+    if (written)
         m_problem.clear();
-        return true;
-    }
-    return false;
+    return written;
 }
 
 bool LuminaireRegister::writeRecord(const OperationRecord &operation)

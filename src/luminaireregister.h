@@ -105,6 +105,7 @@ private:
     QString m_path;
     QString m_problem;
     QString m_notice;
+    bool m_damaged = false;
 };
 
 #endif // LUMINAIREREGISTER_H

@@ -249,6 +249,9 @@ void MainWindow::recordOperation()
     recorder->finish();
     if (luminaireRegister->problem() != before)
         showRegisterState();
+    const QString notice = luminaireRegister->takeNotice();
+    if (!notice.isEmpty())
+        statusBar()->showMessage(notice);
 }
 
 void MainWindow::on_pushButton_request_clicked()

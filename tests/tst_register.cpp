@@ -437,17 +437,38 @@ void tst_Register::registerUnavailable()
 void tst_Register::damagedFileIsSetAside_data()
 {
     QTest::addColumn<bool>("window");
-    QTest::newRow("window") << true;
-    QTest::newRow("talvera-cli") << false;
+    QTest::addColumn<bool>("foundWhileWriting");
+    QTest::newRow("window, not a database") << true << false;
+    QTest::newRow("talvera-cli, not a database") << false << false;
+    QTest::newRow("window, damaged tables") << true << true;
+    QTest::newRow("talvera-cli, damaged tables") << false << true;
 }
 
-// A damaged file is never written over: it is kept under a new name and a new register begins.
+// A damaged file is never written over: it is kept under a new name and a new register begins,
+// whether the damage shows on opening or only when the record is written.
 void tst_Register::damagedFileIsSetAside()
 {
     QFETCH(bool, window);
+    QFETCH(bool, foundWhileWriting);
     QTemporaryDir dir;
-    const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x5A');
-    {
+    QByteArray damaged;
+    if (foundWhileWriting) {
+        {
+            LuminaireRegister r;
+            QVERIFY(r.open(registerPath(dir)));
+        }
+        QFile file(registerPath(dir));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        damaged = file.readAll();
+        // Every page but the first, which holds the schema and the version.
+        constexpr int PageSize = 4096;
+        QVERIFY(damaged.size() > PageSize);
+        for (qsizetype i = PageSize; i < damaged.size(); ++i)
+            damaged[i] = char(0xA5 ^ (i & 0xFF));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(damaged), damaged.size());
+    } else {
+        damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x5A');
         QFile file(registerPath(dir));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(damaged);
@@ -459,6 +480,9 @@ void tst_Register::damagedFileIsSetAside()
         h.window.useRegister(registerPath(dir));
         told = statusText(h.window);
         h.click(Widget::request);
+        QCOMPARE(h.newLines(), (Lines{requestTitle, serialNumberShown}));
+        if (foundWhileWriting)
+            told = statusText(h.window);
         QVERIFY(registerStateText(h.window).isEmpty());
     } else {
         ProgramRun cli(QStringLiteral(TALVERA_CLI),
@@ -469,7 +493,7 @@ void tst_Register::damagedFileIsSetAside()
         told = QString::fromUtf8(cli.process().readAllStandardError());
     }
     const QStringList aside = QDir(dir.path()).entryList({"register.sqlite.damaged-*"});
-    QCOMPARE(aside.size(), 1);
+    QCOMPARE(aside.filter(QRegularExpression("\\d$")).size(), 1);
     QVERIFY2(told.contains(QStringLiteral("повреждён")) && told.contains(aside.first()),
              qPrintable(told));
     QFile kept(dir.filePath(aside.first()));
