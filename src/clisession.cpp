@@ -1,13 +1,13 @@
 #include "clisession.h"
+#include "clioutput.h"
 #include "serial.h"
+#include "stopsignals.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTime>
-
-#include <cstdio>
 
 namespace {
 
@@ -38,14 +38,6 @@ QString kindName(Operations::LogKind kind)
         return QStringLiteral("error");
     }
     return {};
-}
-
-// Every line goes out at once, so that a script reading the pipe sees each step as it happens.
-void printLine(FILE *stream, const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
 }
 
 QString hexSerialNumber(const QByteArray &serialNumber)
@@ -98,13 +90,14 @@ QString CliSession::usageProblem() const
     return {};
 }
 
-CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
+CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
 {
+    m_stop = &stop;
+    if (stop || !CliOutput::usable())
+        return ended(false);
     Serial serial;
     Operations operations(&serial);
     operations.setStopFlag(&stop);
-    if (stop)
-        return Stopped;
 
     QStringList openingErrors;
     const QMetaObject::Connection opening = QObject::connect(
@@ -114,7 +107,7 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
     QObject::disconnect(opening);
     if (!opened) {
         for (const QString &text : std::as_const(openingErrors))
-            printLine(stderr, "talvera-cli: " + text.toUtf8());
+            CliOutput::printError("talvera-cli: " + text.toUtf8());
         return PortUnavailable;
     }
 
@@ -146,8 +139,18 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
         }
     }
     serial.closePort();
-    if (stop)
+    return ended(failed);
+}
+
+CliSession::ExitCode CliSession::ended(bool failed) const
+{
+    if (const int signal = StopSignals::caught()) {
+        CliOutput::printError("talvera-cli: stopped by " +
+                              StopSignals::signalName(signal).toUtf8());
         return Stopped;
+    }
+    if (CliOutput::outputLost())
+        return OutputLost;
     return failed ? CommandFailed : Succeeded;
 }
 
@@ -213,7 +216,7 @@ bool CliSession::runCommand(Command command, Operations &operations)
             entries.append(QJsonObject{{QStringLiteral("kind"), kindName(entry.kind)},
                                        {QStringLiteral("text"), entry.text}});
         object.insert(QStringLiteral("entries"), entries);
-        printLine(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact));
+        print(QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
     return ok;
 }
@@ -222,5 +225,12 @@ void CliSession::show(Operations::LogKind kind, const QString &text)
 {
     m_entries.append({kind, text});
     if (!json)
-        printLine(stdout, Operations::plainLine(kind, text, QTime::currentTime()).toUtf8());
+        print(Operations::plainLine(kind, text, QTime::currentTime()).toUtf8());
+}
+
+// A run whose record cannot be kept stops as it would on a signal, the luminaire put back first.
+void CliSession::print(const QByteArray &line)
+{
+    if (!CliOutput::printLine(line) && m_stop)
+        *m_stop = true;
 }

@@ -22,6 +22,7 @@ public:
         CommandFailed = 1,
         UsageError = 2,
         PortUnavailable = 3,
+        OutputLost = 4,
         Stopped = 130
     };
     enum class Command { SerialNumber, Off, Standby, Alarm, Temperature, Version };
@@ -38,7 +39,8 @@ public:
 
     // Empty when the commands can run as given; otherwise why not.
     QString usageProblem() const;
-    ExitCode run(const std::atomic<bool> &stop);
+    // Stops early once `stop` is set; sets it itself when the output cannot be written.
+    ExitCode run(std::atomic<bool> &stop);
 
 private:
     struct Entry
@@ -49,7 +51,10 @@ private:
 
     bool runCommand(Command command, Operations &operations);
     void show(Operations::LogKind kind, const QString &text);
+    void print(const QByteArray &line);
+    ExitCode ended(bool failed) const;
 
+    std::atomic<bool> *m_stop = nullptr;
     QList<Entry> m_entries;
     QJsonObject m_values;
 };
