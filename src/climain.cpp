@@ -1,25 +1,19 @@
+#include "clioutput.h"
 #include "clisession.h"
 #include "luminaireregister.h"
 #include "operations.h"
 #include "serial.h"
+#include "standardstreams.h"
+#include "stopsignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
-
-#include <atomic>
-#include <csignal>
-#include <cstdio>
+#include <QSerialPortInfo>
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void requestStop(int)
-{
-    stopRequested = true;
-}
 
 const char examples[] = R"(
 Commands, run in the order given on one luminaire:
@@ -37,9 +31,17 @@ each command with its lines and values, each luminaire that answered with its la
   talvera-cli --port ttyUSB0 --place "Корпус 2, этаж 3" --note "над дверью" serial version
   talvera-cli --export-register luminaires.csv --search "этаж 3"
 
-Exit codes: 0 every command succeeded (warnings allowed), 1 a command failed, 2 usage error
-(nothing sent), 3 the port cannot be opened, 130 stopped by Ctrl+C or SIGTERM (the luminaire is
-put back at address 0 first).
+Exit codes:
+  0    every command succeeded (warnings allowed)
+  1    a command failed
+  2    usage error (nothing sent)
+  3    the port cannot be opened
+  4    the output cannot be written (closed pipe, full disk, closed stdout): the run stops,
+       the luminaire is put back at address 0, the rest of the log goes to stderr
+  130  stopped by Ctrl+C, SIGTERM or SIGHUP: the exchange under way ends and the luminaire
+       is put back at address 0 first; a second signal changes nothing, a third ends the
+       tool at once
+  Ctrl+\ (SIGQUIT) ends it at once, without putting the luminaire back.
 
 Examples:
   talvera-cli --list-ports
@@ -50,14 +52,41 @@ Examples:
 
 int usageError(const QString &message)
 {
-    std::fprintf(stderr, "talvera-cli: %s\n", qUtf8Printable(message));
+    CliOutput::printError("talvera-cli: " + message.toUtf8());
     return CliSession::UsageError;
+}
+
+int printed(const QByteArray &text)
+{
+    return CliOutput::print(text) ? CliSession::Succeeded : CliSession::OutputLost;
+}
+
+QJsonValue usbId(bool present, quint16 id)
+{
+    if (!present)
+        return QJsonValue::Null;
+    // As the window's port list shows them, and lsusb: 0403:6001.
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QByteArray portJson(const QSerialPortInfo &info)
+{
+    const QJsonObject object{
+        {QStringLiteral("name"), info.portName()},
+        {QStringLiteral("path"), info.systemLocation()},
+        {QStringLiteral("description"), info.description()},
+        {QStringLiteral("vendorId"), usbId(info.hasVendorIdentifier(), info.vendorIdentifier())},
+        {QStringLiteral("productId"), usbId(info.hasProductIdentifier(), info.productIdentifier())},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    StandardStreams::guard();
+    StopSignals::install();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("talvera-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TALVERA_VERSION));
@@ -76,10 +105,13 @@ int main(int argc, char *argv[])
         QStringLiteral("serial"),
         QStringLiteral("The luminaire's serial number: 16 hex digits, spaces allowed."),
         QStringLiteral("HEX"));
-    const QCommandLineOption listPorts(QStringLiteral("list-ports"),
-                                       QStringLiteral("List the ports that can be opened now."));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("Print one JSON object per command, one a line."));
+    const QCommandLineOption listPorts(
+        QStringLiteral("list-ports"),
+        QStringLiteral("List the ports that can be opened now, with --json as objects (name, path, "
+                       "description, vendorId, productId)."));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Print one JSON object a line: one per command, or one per port."));
     const QCommandLineOption keepGoing(
         QStringLiteral("keep-going"),
         QStringLiteral("Run the remaining commands after one fails."));
@@ -110,27 +142,34 @@ int main(int argc, char *argv[])
         QStringLiteral("TEXT"));
     parser.addOptions({port, serial, listPorts, json, keepGoing, trace, registerFile, noRegister,
                        place, note, exportRegister, search});
+    // Given twice, the last would win unnoticed and might name the wrong port or luminaire.
+    const QList<QCommandLineOption> singleValued{port, serial,         registerFile, place,
+                                                 note, exportRegister, search};
     parser.addPositionalArgument(QStringLiteral("commands"),
                                  CliSession::commandNames().join(QStringLiteral(", ")) + '.',
                                  QStringLiteral("COMMAND..."));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        std::printf("%s%s", qUtf8Printable(parser.helpText()), examples);
-        return CliSession::Succeeded;
-    }
-    if (parser.isSet(version)) {
-        std::printf("talvera-cli %s\n", TALVERA_VERSION);
-        return CliSession::Succeeded;
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        return printed(parser.helpText().toUtf8() + examples);
+    if (parser.isSet(version))
+        return printed("talvera-cli " TALVERA_VERSION "\n");
+    for (const QCommandLineOption &option : singleValued) {
+        const QStringList values = parser.values(option);
+        if (values.size() > 1)
+            return usageError(
+                QStringLiteral("--%1 given more than once (\"%2\")")
+                    .arg(option.names().constFirst(), values.join(QStringLiteral("\", \""))));
     }
 
     if (parser.isSet(listPorts)) {
         if (parser.isSet(port) || !parser.positionalArguments().isEmpty())
             return usageError(QStringLiteral("--list-ports takes no port and no commands"));
-        for (const QString &name : Serial::findComPorts())
-            std::printf("%s\n", qUtf8Printable(name));
-        return CliSession::Succeeded;
+        QByteArray list;
+        for (const QSerialPortInfo &info : Serial::openablePorts())
+            list += (parser.isSet(json) ? portJson(info) : info.portName().toUtf8()) + '\n';
+        return printed(list);
     }
 
     CliSession session;
@@ -153,7 +192,8 @@ int main(int argc, char *argv[])
         session.place = parser.value(place);
     if (parser.isSet(note))
         session.note = parser.value(note);
-    session.port = parser.value(port);
+    // As the window takes it: a name pasted with a space around it still names the port.
+    session.port = parser.value(port).trimmed();
     session.json = parser.isSet(json);
     session.keepGoing = parser.isSet(keepGoing);
     if (parser.isSet(serial)) {
@@ -178,7 +218,5 @@ int main(int argc, char *argv[])
     if (parser.isSet(trace))
         QLoggingCategory::setFilterRules(QStringLiteral("talvera.line.debug=true"));
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
-    return session.run(stopRequested);
+    return session.run(StopSignals::stopFlag());
 }

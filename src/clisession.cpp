@@ -1,7 +1,9 @@
 #include "clisession.h"
+#include "clioutput.h"
 #include "luminaireregister.h"
 #include "operationrecorder.h"
 #include "serial.h"
+#include "stopsignals.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -10,17 +12,7 @@
 #include <QSaveFile>
 #include <QTime>
 
-#include <cstdio>
-
 namespace {
-
-// Every line goes out at once, so that a script reading the pipe sees each step as it happens.
-void printLine(FILE *stream, const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
 
 QString hexSerialNumber(const QByteArray &serialNumber)
 {
@@ -69,10 +61,10 @@ void CliSession::openRegister(LuminaireRegister &luminaireRegister)
                                                   : registerPath);
     const QString notice = luminaireRegister.takeNotice();
     if (!notice.isEmpty())
-        printLine(stderr, "talvera-cli: " + notice.toUtf8());
+        CliOutput::printError("talvera-cli: " + notice.toUtf8());
     m_registerProblem = luminaireRegister.problem();
     if (!m_registerProblem.isEmpty())
-        printLine(stderr, "talvera-cli: " + notRecordingText(m_registerProblem).toUtf8());
+        CliOutput::printError("talvera-cli: " + notRecordingText(m_registerProblem).toUtf8());
 }
 
 // The place and note the technician gave belong to the luminaire of the run, known by now.
@@ -81,16 +73,16 @@ void CliSession::saveTypedFields(LuminaireRegister &luminaireRegister)
     if ((!place && !note) || !luminaireRegister.isOpen())
         return;
     if (!serialNumber) {
-        printLine(stderr, "talvera-cli: --place and --note not recorded: the serial number is "
-                          "unknown");
+        CliOutput::printError("talvera-cli: --place and --note not recorded: the serial number is "
+                              "unknown");
         return;
     }
     const auto save = [&](LuminaireRegister::Field field, const std::optional<QString> &value) {
         if (value &&
             !luminaireRegister.setField(*serialNumber, field, *value, OperationRecorder::host(),
                                         OperationRecorder::user()))
-            printLine(stderr,
-                      "talvera-cli: " + notRecordingText(luminaireRegister.problem()).toUtf8());
+            CliOutput::printError("talvera-cli: " +
+                                  notRecordingText(luminaireRegister.problem()).toUtf8());
     };
     save(LuminaireRegister::Field::Place, place);
     save(LuminaireRegister::Field::Note, note);
@@ -111,21 +103,22 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
     QSaveFile file(csvPath);
     if (!file.open(QIODevice::WriteOnly) || !luminaireRegister.exportLuminairesCsv(&file, search) ||
         !file.commit()) {
-        printLine(stderr, QStringLiteral("talvera-cli: cannot write %1: %2")
-                              .arg(csvPath, file.errorString())
-                              .toUtf8());
+        CliOutput::printError(QStringLiteral("talvera-cli: cannot write %1: %2")
+                                  .arg(csvPath, file.errorString())
+                                  .toUtf8());
         return CommandFailed;
     }
     return Succeeded;
 }
 
-CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
+CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
 {
+    m_stop = &stop;
+    if (stop || !CliOutput::usable())
+        return ended(false);
     Serial serial;
     Operations operations(&serial);
     operations.setStopFlag(&stop);
-    if (stop)
-        return Stopped;
     LuminaireRegister luminaireRegister;
     openRegister(luminaireRegister);
     OperationRecorder recorder(&operations);
@@ -140,7 +133,7 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
     QObject::disconnect(opening);
     if (!opened) {
         for (const QString &text : std::as_const(openingErrors))
-            printLine(stderr, "talvera-cli: " + text.toUtf8());
+            CliOutput::printError("talvera-cli: " + text.toUtf8());
         return PortUnavailable;
     }
 
@@ -174,8 +167,18 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
     }
     serial.closePort();
     saveTypedFields(luminaireRegister);
-    if (stop)
+    return ended(failed);
+}
+
+CliSession::ExitCode CliSession::ended(bool failed) const
+{
+    if (const int signal = StopSignals::caught()) {
+        CliOutput::printError("talvera-cli: stopped by " +
+                              StopSignals::signalName(signal).toUtf8());
         return Stopped;
+    }
+    if (CliOutput::outputLost())
+        return OutputLost;
     return failed ? CommandFailed : Succeeded;
 }
 
@@ -207,11 +210,11 @@ bool CliSession::runCommand(Command command, Operations &operations, OperationRe
         recorder.finish();
         const QString problem = recorder.luminaireRegister()->problem();
         if (!problem.isEmpty() && problem != m_registerProblem)
-            printLine(stderr, "talvera-cli: " + notRecordingText(problem).toUtf8());
+            CliOutput::printError("talvera-cli: " + notRecordingText(problem).toUtf8());
         m_registerProblem = problem;
         const QString notice = recorder.luminaireRegister()->takeNotice();
         if (!notice.isEmpty())
-            printLine(stderr, "talvera-cli: " + notice.toUtf8());
+            CliOutput::printError("talvera-cli: " + notice.toUtf8());
     }
 
     const bool ok = std::none_of(m_entries.cbegin(), m_entries.cend(),
@@ -232,7 +235,7 @@ bool CliSession::runCommand(Command command, Operations &operations, OperationRe
             entries.append(QJsonObject{{QStringLiteral("kind"), Operations::kindName(entry.kind)},
                                        {QStringLiteral("text"), entry.text}});
         object.insert(QStringLiteral("entries"), entries);
-        printLine(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact));
+        print(QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
     return ok;
 }
@@ -241,5 +244,12 @@ void CliSession::show(Operations::LogKind kind, const QString &text)
 {
     m_entries.append({kind, text});
     if (!json)
-        printLine(stdout, Operations::plainLine(kind, text, QTime::currentTime()).toUtf8());
+        print(Operations::plainLine(kind, text, QTime::currentTime()).toUtf8());
+}
+
+// A run whose record cannot be kept stops as it would on a signal, the luminaire put back first.
+void CliSession::print(const QByteArray &line)
+{
+    if (!CliOutput::printLine(line) && m_stop)
+        *m_stop = true;
 }

@@ -26,6 +26,7 @@ public:
         CommandFailed = 1,
         UsageError = 2,
         PortUnavailable = 3,
+        OutputLost = 4,
         Stopped = 130
     };
     using Command = OperationKind;
@@ -47,7 +48,8 @@ public:
 
     // Empty when the commands can run as given; otherwise why not.
     QString usageProblem() const;
-    ExitCode run(const std::atomic<bool> &stop);
+    // Stops early once `stop` is set; sets it itself when the output cannot be written.
+    ExitCode run(std::atomic<bool> &stop);
     // Writes the register's luminaires, those matching the search text, as CSV.
     ExitCode exportRegister(const QString &csvPath, const QString &search);
 
@@ -63,7 +65,10 @@ private:
     void saveTypedFields(LuminaireRegister &luminaireRegister);
     bool runCommand(Command command, Operations &operations, OperationRecorder &recorder);
     void show(Operations::LogKind kind, const QString &text);
+    void print(const QByteArray &line);
+    ExitCode ended(bool failed) const;
 
+    std::atomic<bool> *m_stop = nullptr;
     QList<Entry> m_entries;
     QString m_registerProblem;
     QJsonObject m_values;

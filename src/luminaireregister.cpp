@@ -4,6 +4,7 @@
 #include "serial.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -255,12 +257,21 @@ bool LuminaireRegister::prepareSchema()
         m_problem = QStringLiteral("%1 записан более новой версией программы").arg(m_path);
         return false;
     }
-    // Durable once committed: a kill or a power cut after the commit keeps the record.
-    for (const char *pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
-        if (!query.exec(QLatin1String(pragma)))
-            return isDamage(query) ? false : fail(QStringLiteral("не удалось настроить"), query);
+    // The journal mode stays with the file once set. Setting it needs the file to itself, which a
+    // second program opening a new register at the same moment does not grant, and SQLite does
+    // not wait for that: try again within the busy time.
+    QElapsedTimer waited;
+    waited.start();
+    while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (isDamage(query))
+            return false;
+        if (waited.hasExpired(BusyTimeoutMs))
+            return fail(QStringLiteral("не удалось настроить"), query);
+        QThread::msleep(10);
     }
+    // Durable once committed: a kill or a power cut after the commit keeps the record.
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        return isDamage(query) ? false : fail(QStringLiteral("не удалось настроить"), query);
     if (version == SchemaVersion)
         return true;
 

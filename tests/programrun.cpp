@@ -7,22 +7,22 @@ namespace {
 
 const QString dataHomeName = QStringLiteral("XDG_DATA_HOME");
 
+} // namespace
+
 // The programs keep their register in the user's data folder: in tests, a folder of the test's.
-QString testDataHome()
+QProcessEnvironment withTestDataHome(const QProcessEnvironment &environment)
 {
     static QTemporaryDir home;
-    return home.path();
+    QProcessEnvironment own = environment;
+    if (own.value(dataHomeName) == qEnvironmentVariable(qPrintable(dataHomeName)))
+        own.insert(dataHomeName, home.path());
+    return own;
 }
-
-} // namespace
 
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &environment)
 {
-    QProcessEnvironment own = environment;
-    if (own.value(dataHomeName) == qEnvironmentVariable(qPrintable(dataHomeName)))
-        own.insert(dataHomeName, testDataHome());
-    m_process.setProcessEnvironment(own);
+    m_process.setProcessEnvironment(withTestDataHome(environment));
     m_process.start(program, arguments);
 }
 

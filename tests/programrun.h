@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+// The environment with a data folder of the test's own, unless the test chose one.
+QProcessEnvironment withTestDataHome(const QProcessEnvironment &environment);
+
 // A program the test starts, with what it prints collected as it comes; killed if the test ends
 // before it does.
 class ProgramRun

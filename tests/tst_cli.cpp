@@ -126,6 +126,8 @@ private slots:
     void stopSignalPutsLuminaireBack();
     void information_data();
     void information();
+    void portWithSpaces();
+    void portListAsJson();
 };
 
 void tst_Cli::commands_data()
@@ -362,6 +364,12 @@ void tst_Cli::usageErrors_data()
         << QStringList{"--port"} << false << "Missing value after '--port'";
     QTest::newRow("ports listed with commands")
         << QStringList{"--list-ports", "serial"} << true << "--list-ports takes no port";
+    // The last one winning unnoticed might name the wrong port or luminaire.
+    QTest::newRow("port given twice")
+        << QStringList{"--port", "/dev/ttyUSB9", "serial"} << true << "--port given more than once";
+    QTest::newRow("serial number given twice")
+        << QStringList{"--serial", serialText, "--serial", "0123 4567 89AB CDEE", "alarm"} << true
+        << "--serial given more than once";
 }
 
 void tst_Cli::usageErrors()
@@ -480,6 +488,43 @@ void tst_Cli::information()
     QCOMPARE(cli.finish(), 0);
     QVERIFY2(cli.output().contains(output), qPrintable(cli.output()));
     QCOMPARE(cli.errorOutput(), QString());
+}
+
+// As the window takes a port name: pasted with spaces around it, it still names the port.
+void tst_Cli::portWithSpaces()
+{
+    SimDevice device;
+    Cli cli({"--port", QStringLiteral("  %1 ").arg(device.portName()), "serial"});
+
+    QCOMPARE(cli.finish(), 0);
+    QCOMPARE(cli.lines(), (QStringList{Texts::requestTitle, serialRead}));
+}
+
+// The ports this machine has: each one object on its own line, the same ports as the plain list.
+void tst_Cli::portListAsJson()
+{
+    Cli plain({"--list-ports"});
+    QCOMPARE(plain.finish(), 0);
+    Cli cli({"--list-ports", "--json"});
+    QCOMPARE(cli.finish(), 0);
+    QCOMPARE(cli.errorOutput(), QString());
+
+    QStringList names;
+    const QStringList lines = cli.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression usbId(QStringLiteral("^[0-9A-F]{4}$"));
+    for (const QString &line : lines) {
+        const QJsonObject port = QJsonDocument::fromJson(line.toUtf8()).object();
+        QCOMPARE(port.keys(),
+                 (QStringList{"description", "name", "path", "productId", "vendorId"}));
+        QVERIFY2(port.value("path").toString().endsWith(port.value("name").toString()),
+                 qPrintable(line));
+        for (const char *id : {"vendorId", "productId"}) {
+            const QJsonValue value = port.value(QLatin1String(id));
+            QVERIFY2(value.isNull() || usbId.match(value.toString()).hasMatch(), qPrintable(line));
+        }
+        names.append(port.value("name").toString());
+    }
+    QCOMPARE(names, plain.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts));
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

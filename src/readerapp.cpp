@@ -1,0 +1,26 @@
+#include "readerapp.h"
+#include "mainwindow.h"
+#include "standardstreams.h"
+#include "stopsignals.h"
+
+#include <QApplication>
+
+int runReader(int argc, char *argv[], const std::function<void(MainWindow &)> &shown)
+{
+    StandardStreams::guard();
+    StopSignals::install();
+    QApplication app(argc, argv);
+    // Where the port that last answered is kept between runs.
+    QApplication::setOrganizationName(QStringLiteral("Talvera"));
+    QApplication::setApplicationName(QStringLiteral("talvera-reader"));
+    MainWindow window;
+    // A kill, a closed terminal or the end of the desktop session quits as closing the window
+    // does: an operation under way runs to its end, the luminaire's reset included, and the
+    // program quits once it returns to the event loop.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
+    window.show();
+    if (shown)
+        shown(window);
+    return app.exec();
+}
