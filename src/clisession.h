@@ -3,6 +3,7 @@
 
 #include "operationkind.h"
 #include "operations.h"
+#include "serversetting.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 
 class LuminaireRegister;
 class OperationRecorder;
+class RegisterSender;
 
 // One run of the shell tool: the commands given on its command line, carried out in order on one
 // luminaire, each printed as log lines or as one JSON object.
@@ -38,6 +40,8 @@ public:
     // Where the run is recorded: the shared register unless told otherwise, nothing when off.
     bool recording = true;
     QString registerPath;
+    // The team register the records are also sent to, when set.
+    ServerSetting server;
     std::optional<QString> place;
     std::optional<QString> note;
 
@@ -50,6 +54,14 @@ public:
     ExitCode run(const std::atomic<bool> &stop);
     // Writes the register's luminaires, those matching the search text, as CSV.
     ExitCode exportRegister(const QString &csvPath, const QString &search);
+    // Sends what waits for the team register's server, until nothing does or an attempt fails.
+    ExitCode sendRegister();
+    // Set when a send to a server that stopped answering could not be ended: the program must
+    // leave without waiting for it (its records stay in the local register).
+    bool sendingLeftRunning() const { return m_sendingLeftRunning; }
+
+    // How long talvera-cli goes on sending at its exit before it leaves the rest for later.
+    static constexpr int ExitSendMs = 3000;
 
 private:
     struct Entry
@@ -61,11 +73,15 @@ private:
     static QString notRecordingText(const QString &problem);
     void openRegister(LuminaireRegister &luminaireRegister);
     void saveTypedFields(LuminaireRegister &luminaireRegister);
+    QString localPath() const;
+    void startSending(RegisterSender &sender, const LuminaireRegister &luminaireRegister);
+    void finishSending(RegisterSender &sender, int withinMs);
     bool runCommand(Command command, Operations &operations, OperationRecorder &recorder);
     void show(Operations::LogKind kind, const QString &text);
 
     QList<Entry> m_entries;
     QString m_registerProblem;
+    bool m_sendingLeftRunning = false;
     QJsonObject m_values;
 };
 

@@ -1,0 +1,265 @@
+#include "registersender.h"
+#include "luminaireregister.h"
+#include "registerserver.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <memory>
+
+struct RegisterSender::Channel
+{
+    QMutex mutex;
+    State state;
+    // Cleared, under the mutex, when the sender goes before its thread.
+    RegisterSender *sender = nullptr;
+
+    void report(const State &reported)
+    {
+        const QMutexLocker lock(&mutex);
+        state = reported;
+        if (sender)
+            QMetaObject::invokeMethod(sender, &RegisterSender::stateChanged, Qt::QueuedConnection);
+    }
+};
+
+// Lives on the sender's thread: every connection it opens belongs to that thread.
+class RegisterSendWork : public QObject
+{
+public:
+    RegisterSendWork(std::shared_ptr<RegisterSender::Channel> channel, const QString &registerPath,
+                     const ServerSetting &setting)
+        : m_channel(std::move(channel))
+        , m_path(registerPath)
+        , m_setting(setting)
+        , m_connection(QStringLiteral("register-server-") +
+                       QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        m_retry.setSingleShot(true);
+        m_look.setSingleShot(true);
+        connect(&m_retry, &QTimer::timeout, this, &RegisterSendWork::cycle);
+        connect(&m_look, &QTimer::timeout, this, &RegisterSendWork::cycle);
+    }
+
+    void begin()
+    {
+        m_local = std::make_unique<LuminaireRegister>();
+        if (!m_local->open(m_path)) {
+            offline(m_local->problem());
+            return;
+        }
+        report(QString());
+        cycle();
+    }
+
+    void wake()
+    {
+        // A server out of reach is not tried again before its pause is over.
+        if (m_retry.isActive())
+            report(m_problem);
+        else
+            scheduleCycle();
+    }
+
+    void finish(QDeadlineTimer deadline)
+    {
+        m_finishBy = deadline;
+        m_finishing = true;
+        if (m_retry.isActive() || !m_local || !m_local->isOpen())
+            done();
+        else
+            scheduleCycle();
+    }
+
+private:
+    void scheduleCycle()
+    {
+        if (m_cyclePending)
+            return;
+        m_cyclePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_cyclePending = false;
+            cycle();
+        });
+    }
+
+    void cycle()
+    {
+        if (m_done)
+            return;
+        m_look.stop();
+        if (m_finishing && m_finishBy.hasExpired())
+            return done();
+        if (!m_local->isOpen() && !m_local->open(m_path))
+            return offline(m_local->problem());
+        if (m_registerId.isEmpty()) {
+            QString problem;
+            m_registerId =
+                RegisterServer::open(m_connection, m_setting, RegisterServer::Adding, problem);
+            if (m_registerId.isEmpty())
+                return offline(problem);
+        }
+        const std::optional<LuminaireRegister::Outbox> outbox =
+            m_local->waitingRecords(m_registerId, RegisterSender::BatchSize);
+        if (!outbox)
+            return offline(m_local->problem());
+        if (outbox->isEmpty()) {
+            // Remembers which register this setting reaches, for the count before contact.
+            if (!m_marked)
+                m_marked = m_local->markSent(m_registerId, m_setting.text(),
+                                             outbox->operationsThrough, outbox->editsThrough);
+            m_pauseMs = RegisterSender::FirstPauseMs;
+            report(QString());
+            if (m_finishing)
+                return done();
+            m_look.start(RegisterSender::LookMs);
+            return;
+        }
+        QString problem;
+        if (!RegisterServer::add(m_connection, m_setting.shown(), *outbox, problem))
+            return offline(problem);
+        // A kill before this line costs the batch being sent again, which the server ignores.
+        if (!m_local->markSent(m_registerId, m_setting.text(), outbox->operationsThrough,
+                               outbox->editsThrough))
+            return offline(m_local->problem());
+        m_marked = true;
+        m_pauseMs = RegisterSender::FirstPauseMs;
+        report(QString());
+        // One batch at a time, so that a stop or a new record gets in between.
+        scheduleCycle();
+    }
+
+    void offline(const QString &problem)
+    {
+        RegisterServer::close(m_connection);
+        m_registerId.clear();
+        m_marked = false;
+        report(problem);
+        if (m_finishing)
+            return done();
+        m_retry.start(m_pauseMs);
+        m_pauseMs = std::min(m_pauseMs * 2, RegisterSender::LongestPauseMs);
+    }
+
+    void report(const QString &problem)
+    {
+        m_problem = problem;
+        RegisterSender::State state;
+        state.reached = problem.isEmpty() && !m_registerId.isEmpty();
+        state.problem = problem;
+        if (m_local && m_local->isOpen())
+            state.waiting = m_local->waitingCount(m_registerId, m_setting.text()).value_or(-1);
+        m_channel->report(state);
+    }
+
+    void done()
+    {
+        m_done = true;
+        m_retry.stop();
+        m_look.stop();
+        RegisterServer::close(m_connection);
+        if (m_local)
+            m_local->close();
+        m_local.reset();
+        thread()->quit();
+    }
+
+    std::shared_ptr<RegisterSender::Channel> m_channel;
+    const QString m_path;
+    const ServerSetting m_setting;
+    const QString m_connection;
+    std::unique_ptr<LuminaireRegister> m_local;
+    QString m_registerId;
+    QString m_problem;
+    QTimer m_retry{this};
+    QTimer m_look{this};
+    int m_pauseMs = RegisterSender::FirstPauseMs;
+    bool m_cyclePending = false;
+    bool m_marked = false;
+    bool m_finishing = false;
+    bool m_done = false;
+    QDeadlineTimer m_finishBy;
+};
+
+RegisterSender::RegisterSender(QObject *parent)
+    : QObject(parent)
+    , m_channel(std::make_shared<Channel>())
+{
+    m_channel->sender = this;
+}
+
+RegisterSender::~RegisterSender()
+{
+    stop(0);
+    const QMutexLocker lock(&m_channel->mutex);
+    m_channel->sender = nullptr;
+}
+
+void RegisterSender::start(const QString &registerPath, const ServerSetting &setting)
+{
+    stop(0);
+    m_setting = setting;
+    {
+        const QMutexLocker lock(&m_channel->mutex);
+        m_channel->state = State();
+    }
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("register sender"));
+    m_work = new RegisterSendWork(m_channel, registerPath, setting);
+    m_work->moveToThread(m_thread);
+    m_thread->start(QThread::LowPriority);
+    QMetaObject::invokeMethod(
+        m_work, [work = m_work] { work->begin(); }, Qt::QueuedConnection);
+}
+
+void RegisterSender::recorded()
+{
+    if (m_work)
+        QMetaObject::invokeMethod(
+            m_work, [work = m_work] { work->wake(); }, Qt::QueuedConnection);
+}
+
+bool RegisterSender::stop(int withinMs)
+{
+    if (!m_thread)
+        return true;
+    const QDeadlineTimer deadline(withinMs);
+    QMetaObject::invokeMethod(
+        m_work, [work = m_work, deadline] { work->finish(deadline); }, Qt::QueuedConnection);
+    // A call to the server under way is not cut short: it gets a moment more to end.
+    const QDeadlineTimer waitUntil =
+        deadline.isForever() ? deadline : QDeadlineTimer(deadline.remainingTime() + EndGraceMs);
+    if (!m_thread->wait(waitUntil)) {
+        detach();
+        return false;
+    }
+    delete m_work;
+    delete m_thread;
+    m_work = nullptr;
+    m_thread = nullptr;
+    return true;
+}
+
+// The thread goes on with a channel of its own; the process's exit ends it.
+void RegisterSender::detach()
+{
+    {
+        const QMutexLocker lock(&m_channel->mutex);
+        m_channel->sender = nullptr;
+    }
+    const State last = state();
+    m_channel = std::make_shared<Channel>();
+    m_channel->state = last;
+    m_channel->sender = this;
+    m_thread = nullptr;
+    m_work = nullptr;
+}
+
+RegisterSender::State RegisterSender::state() const
+{
+    const QMutexLocker lock(&m_channel->mutex);
+    return m_channel->state;
+}
