@@ -767,8 +767,10 @@ std::optional<qint64> LuminaireRegister::waitingCount(const QString &registerId,
     if (!mark)
         return std::nullopt;
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT (SELECT count(*) FROM operations WHERE id > ?) + "
-                                 "(SELECT count(*) FROM edits WHERE id > ?)"));
+    // Records are only ever added, so their numbers run without gaps: the count is a difference,
+    // found without reading a backlog that may hold days of work.
+    query.prepare(QStringLiteral("SELECT max(0, ifnull((SELECT max(id) FROM operations), 0) - ?) "
+                                 "+ max(0, ifnull((SELECT max(id) FROM edits), 0) - ?)"));
     query.addBindValue(mark->operations);
     query.addBindValue(mark->edits);
     if (!query.exec() || !query.next()) {

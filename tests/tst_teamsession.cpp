@@ -45,8 +45,9 @@ struct Bench
 
     QStringList arguments() const
     {
-        QStringList list{QStringLiteral("--port"), device.portName(), QStringLiteral("--register"),
-                         path, QStringLiteral("--register"), setting};
+        QStringList list{QStringLiteral("--port"),     device.portName(),
+                         QStringLiteral("--register"), path,
+                         QStringLiteral("--register"), setting};
         for (int i = 0; i < CommandsPerRun; ++i)
             list.append(QStringLiteral("serial"));
         return list;
