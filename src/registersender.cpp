@@ -14,21 +14,13 @@ struct RegisterSender::Channel
 {
     QMutex mutex;
     State state;
-    // Cleared, under the mutex, when the sender goes before its thread.
-    RegisterSender *sender = nullptr;
-
-    void report(const State &reported)
-    {
-        const QMutexLocker lock(&mutex);
-        state = reported;
-        if (sender)
-            QMetaObject::invokeMethod(sender, &RegisterSender::stateChanged, Qt::QueuedConnection);
-    }
 };
 
 // Lives on the sender's thread: every connection it opens belongs to that thread.
 class RegisterSendWork : public QObject
 {
+    Q_OBJECT
+
 public:
     RegisterSendWork(std::shared_ptr<RegisterSender::Channel> channel, const QString &registerPath,
                      const ServerSetting &setting)
@@ -40,8 +32,10 @@ public:
     {
         m_retry.setSingleShot(true);
         m_look.setSingleShot(true);
+        m_next.setSingleShot(true);
         connect(&m_retry, &QTimer::timeout, this, &RegisterSendWork::cycle);
         connect(&m_look, &QTimer::timeout, this, &RegisterSendWork::cycle);
+        connect(&m_next, &QTimer::timeout, this, &RegisterSendWork::cycle);
     }
 
     void begin()
@@ -64,9 +58,9 @@ public:
             scheduleCycle();
     }
 
-    void finish(QDeadlineTimer deadline)
+    void finish(qint64 withinMs)
     {
-        m_finishBy = deadline;
+        m_finishBy = QDeadlineTimer(withinMs);
         m_finishing = true;
         if (m_retry.isActive() || !m_local || !m_local->isOpen())
             done();
@@ -74,16 +68,15 @@ public:
             scheduleCycle();
     }
 
+signals:
+    void reported();
+
 private:
+    // Each batch is its own event, so that a stop or a new record gets in between.
     void scheduleCycle()
     {
-        if (m_cyclePending)
-            return;
-        m_cyclePending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_cyclePending = false;
-            cycle();
-        });
+        if (!m_next.isActive())
+            m_next.start(0);
     }
 
     void cycle()
@@ -152,7 +145,11 @@ private:
         state.problem = problem;
         if (m_local && m_local->isOpen())
             state.waiting = m_local->waitingCount(m_registerId, m_setting.text()).value_or(-1);
-        m_channel->report(state);
+        {
+            const QMutexLocker lock(&m_channel->mutex);
+            m_channel->state = state;
+        }
+        emit reported();
     }
 
     void done()
@@ -160,6 +157,7 @@ private:
         m_done = true;
         m_retry.stop();
         m_look.stop();
+        m_next.stop();
         RegisterServer::close(m_connection);
         if (m_local)
             m_local->close();
@@ -176,8 +174,8 @@ private:
     QString m_problem;
     QTimer m_retry{this};
     QTimer m_look{this};
+    QTimer m_next{this};
     int m_pauseMs = RegisterSender::FirstPauseMs;
-    bool m_cyclePending = false;
     bool m_marked = false;
     bool m_finishing = false;
     bool m_done = false;
@@ -187,15 +185,11 @@ private:
 RegisterSender::RegisterSender(QObject *parent)
     : QObject(parent)
     , m_channel(std::make_shared<Channel>())
-{
-    m_channel->sender = this;
-}
+{}
 
 RegisterSender::~RegisterSender()
 {
     stop(0);
-    const QMutexLocker lock(&m_channel->mutex);
-    m_channel->sender = nullptr;
 }
 
 void RegisterSender::start(const QString &registerPath, const ServerSetting &setting)
@@ -210,16 +204,18 @@ void RegisterSender::start(const QString &registerPath, const ServerSetting &set
     m_thread->setObjectName(QStringLiteral("register sender"));
     m_work = new RegisterSendWork(m_channel, registerPath, setting);
     m_work->moveToThread(m_thread);
+    // Queued to the thread, or run on it: whatever touches the connections happens there.
+    connect(m_thread, &QThread::started, m_work, &RegisterSendWork::begin);
+    connect(this, &RegisterSender::wakeRequested, m_work, &RegisterSendWork::wake);
+    connect(this, &RegisterSender::finishRequested, m_work, &RegisterSendWork::finish);
+    connect(m_work, &RegisterSendWork::reported, this, &RegisterSender::stateChanged);
     m_thread->start(QThread::LowPriority);
-    QMetaObject::invokeMethod(
-        m_work, [work = m_work] { work->begin(); }, Qt::QueuedConnection);
 }
 
 void RegisterSender::recorded()
 {
     if (m_work)
-        QMetaObject::invokeMethod(
-            m_work, [work = m_work] { work->wake(); }, Qt::QueuedConnection);
+        emit wakeRequested();
 }
 
 bool RegisterSender::stop(int withinMs)
@@ -227,8 +223,7 @@ bool RegisterSender::stop(int withinMs)
     if (!m_thread)
         return true;
     const QDeadlineTimer deadline(withinMs);
-    QMetaObject::invokeMethod(
-        m_work, [work = m_work, deadline] { work->finish(deadline); }, Qt::QueuedConnection);
+    emit finishRequested(withinMs);
     // A call to the server under way is not cut short: it gets a moment more to end.
     const QDeadlineTimer waitUntil =
         deadline.isForever() ? deadline : QDeadlineTimer(deadline.remainingTime() + EndGraceMs);
@@ -246,14 +241,11 @@ bool RegisterSender::stop(int withinMs)
 // The thread goes on with a channel of its own; the process's exit ends it.
 void RegisterSender::detach()
 {
-    {
-        const QMutexLocker lock(&m_channel->mutex);
-        m_channel->sender = nullptr;
-    }
+    disconnect(m_work, nullptr, this, nullptr);
+    disconnect(this, nullptr, m_work, nullptr);
     const State last = state();
     m_channel = std::make_shared<Channel>();
     m_channel->state = last;
-    m_channel->sender = this;
     m_thread = nullptr;
     m_work = nullptr;
 }
@@ -263,3 +255,5 @@ RegisterSender::State RegisterSender::state() const
     const QMutexLocker lock(&m_channel->mutex);
     return m_channel->state;
 }
+
+#include "registersender.moc"

@@ -65,6 +65,9 @@ public:
 
 signals:
     void stateChanged();
+    // For the sender's own thread.
+    void wakeRequested();
+    void finishRequested(qint64 withinMs);
 
 private:
     void detach();
