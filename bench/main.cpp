@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
         {"log", benchLog},
         {"probing", benchProbing},
         {"firstrequest", benchFirstRequest},
+        {"team", benchTeamRegister},
     };
     const QStringList chosen = app.arguments().mid(1);
 

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libqt6sql6-sqlite poppler-utils python3
+          libqt6sql6-sqlite libqt6sql6-psql postgresql poppler-utils python3
           xvfb xauth fonts-dejavu-core
           dpkg-dev desktop-file-utils
           libmodbus-dev
@@ -16,6 +16,13 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    # The tests start PostgreSQL clusters of their own; the package's default cluster would only
+    # be a server left running on the machine.
+    if [[ " ${missing[*]} " == *" postgresql "* ]]; then
+        $sudo mkdir -p /etc/postgresql-common/createcluster.d
+        echo "create_main_cluster = false" |
+            $sudo tee /etc/postgresql-common/createcluster.d/talvera-tests.conf >/dev/null
+    fi
     $sudo apt-get update -q
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -13,6 +13,9 @@
 #include <QLoggingCategory>
 #include <QSerialPortInfo>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 const char examples[] = R"(
@@ -30,6 +33,12 @@ Every run is recorded in the luminaire register shared with the window, unless -
 each command with its lines and values, each luminaire that answered with its latest values.
   talvera-cli --port ttyUSB0 --place "Корпус 2, этаж 3" --note "над дверью" serial version
   talvera-cli --export-register luminaires.csv --search "этаж 3"
+
+With a team register on a PostgreSQL server, each record is kept locally first and sent in the
+background; what the server does not take before the exit waits locally for the next run
+(stderr says how many). The password comes from ~/.pgpass or the service file, never from here.
+  talvera-cli --register postgresql://bench1@db.example/talvera?sslmode=require --port ttyUSB0 serial
+  talvera-cli --register service=talvera --send-register
 
 Exit codes:
   0    every command succeeded (warnings allowed)
@@ -119,9 +128,16 @@ int main(int argc, char *argv[])
                                    QStringLiteral("Print the bytes on the line to stderr."));
     const QCommandLineOption registerFile(
         QStringLiteral("register"),
-        QStringLiteral("Record to this register file instead of the shared one (%1).")
+        QStringLiteral("Record to this register file instead of the shared one (%1); or, given "
+                       "a PostgreSQL connection (postgresql://USER@HOST/DB?sslmode=…, "
+                       "postgres://…, service=NAME or other libpq keyword=value pairs), also send "
+                       "the records to that team register. Give it twice for both.")
             .arg(LuminaireRegister::defaultPath()),
-        QStringLiteral("FILE"));
+        QStringLiteral("FILE|SERVER"));
+    const QCommandLineOption sendRegister(
+        QStringLiteral("send-register"),
+        QStringLiteral("Send the records waiting for the team register's server and exit (no "
+                       "port is opened)."));
     const QCommandLineOption noRegister(QStringLiteral("no-register"),
                                         QStringLiteral("Record nothing to the register."));
     const QCommandLineOption place(
@@ -141,10 +157,10 @@ int main(int argc, char *argv[])
                        "note holds TEXT."),
         QStringLiteral("TEXT"));
     parser.addOptions({port, serial, listPorts, json, keepGoing, trace, registerFile, noRegister,
-                       place, note, exportRegister, search});
+                       place, note, exportRegister, search, sendRegister});
     // Given twice, the last would win unnoticed and might name the wrong port or luminaire.
-    const QList<QCommandLineOption> singleValued{port, serial,         registerFile, place,
-                                                 note, exportRegister, search};
+    // (--register is the exception: a file and a server may both be given.)
+    const QList<QCommandLineOption> singleValued{port, serial, place, note, exportRegister, search};
     parser.addPositionalArgument(QStringLiteral("commands"),
                                  CliSession::commandNames().join(QStringLiteral(", ")) + '.',
                                  QStringLiteral("COMMAND..."));
@@ -173,12 +189,34 @@ int main(int argc, char *argv[])
     }
 
     CliSession session;
-    if (parser.isSet(noRegister) && (parser.isSet(registerFile) || parser.isSet(place) ||
-                                     parser.isSet(note) || parser.isSet(exportRegister)))
+    if (parser.isSet(noRegister) &&
+        (parser.isSet(registerFile) || parser.isSet(place) || parser.isSet(note) ||
+         parser.isSet(exportRegister) || parser.isSet(sendRegister)))
         return usageError(QStringLiteral("--no-register records nothing: it takes no --register, "
-                                         "--place, --note or --export-register"));
+                                         "--place, --note, --export-register or --send-register"));
     session.recording = !parser.isSet(noRegister);
-    session.registerPath = parser.value(registerFile);
+    for (const QString &value : parser.values(registerFile)) {
+        if (ServerSetting::namesServer(value)) {
+            if (!session.server.isEmpty())
+                return usageError(QStringLiteral("--register names one server at most"));
+            session.server = ServerSetting(value);
+            if (!session.server.isValid())
+                return usageError(QStringLiteral("--register: ") + session.server.problem());
+        } else {
+            if (!session.registerPath.isEmpty())
+                return usageError(QStringLiteral("--register names one file at most"));
+            session.registerPath = value;
+        }
+    }
+    if (parser.isSet(sendRegister)) {
+        if (session.server.isEmpty())
+            return usageError(QStringLiteral("--send-register needs --register with a server"));
+        if (parser.isSet(port) || !parser.positionalArguments().isEmpty() || parser.isSet(place) ||
+            parser.isSet(note) || parser.isSet(exportRegister))
+            return usageError(QStringLiteral("--send-register takes no port, commands, --place, "
+                                             "--note or --export-register"));
+        return session.sendRegister();
+    }
     if (parser.isSet(exportRegister)) {
         if (parser.isSet(port) || !parser.positionalArguments().isEmpty() || parser.isSet(place) ||
             parser.isSet(note))
@@ -218,5 +256,12 @@ int main(int argc, char *argv[])
     if (parser.isSet(trace))
         QLoggingCategory::setFilterRules(QStringLiteral("talvera.line.debug=true"));
 
-    return session.run(StopSignals::stopFlag());
+    const int code = session.run(StopSignals::stopFlag());
+    if (session.sendingLeftRunning()) {
+        // The local register is on disk; only a send to a silent server is cut short.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+    return code;
 }

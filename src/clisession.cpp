@@ -2,6 +2,7 @@
 #include "clioutput.h"
 #include "luminaireregister.h"
 #include "operationrecorder.h"
+#include "registersender.h"
 #include "serial.h"
 #include "stopsignals.h"
 
@@ -57,8 +58,7 @@ void CliSession::openRegister(LuminaireRegister &luminaireRegister)
 {
     if (!recording)
         return;
-    luminaireRegister.open(registerPath.isEmpty() ? LuminaireRegister::defaultPath()
-                                                  : registerPath);
+    luminaireRegister.open(localPath());
     const QString notice = luminaireRegister.takeNotice();
     if (!notice.isEmpty())
         CliOutput::printError("talvera-cli: " + notice.toUtf8());
@@ -88,6 +88,52 @@ void CliSession::saveTypedFields(LuminaireRegister &luminaireRegister)
     save(LuminaireRegister::Field::Note, note);
 }
 
+QString CliSession::localPath() const
+{
+    return registerPath.isEmpty() ? LuminaireRegister::defaultPath() : registerPath;
+}
+
+void CliSession::startSending(RegisterSender &sender, const LuminaireRegister &luminaireRegister)
+{
+    if (!server.isEmpty() && luminaireRegister.isOpen())
+        sender.start(luminaireRegister.path(), server);
+}
+
+// Never waits long for a server: what is not sent now waits in the local register for the next
+// run, or the window, to send it.
+void CliSession::finishSending(RegisterSender &sender, int withinMs)
+{
+    if (!sender.isRunning())
+        return;
+    m_sendingLeftRunning = !sender.stop(withinMs);
+    const RegisterSender::State state = sender.state();
+    if (state.waiting == 0) {
+        if (!state.problem.isEmpty())
+            CliOutput::printError("talvera-cli: " + state.problem.toUtf8());
+        return;
+    }
+    const QString waiting = state.waiting < 0 ? QStringLiteral("записи ждут")
+                                              : QStringLiteral("%1 зап. ждут").arg(state.waiting);
+    QString line = QStringLiteral("talvera-cli: %1 отправки на сервер реестра %2 и останутся в "
+                                  "локальном реестре до следующей отправки")
+                       .arg(waiting, server.shown());
+    if (!state.problem.isEmpty())
+        line += QStringLiteral(": ") + state.problem;
+    CliOutput::printError(line.toUtf8());
+}
+
+CliSession::ExitCode CliSession::sendRegister()
+{
+    LuminaireRegister luminaireRegister;
+    openRegister(luminaireRegister);
+    if (!luminaireRegister.isOpen())
+        return CommandFailed;
+    RegisterSender sender;
+    startSending(sender, luminaireRegister);
+    finishSending(sender, -1);
+    return sender.state().waiting == 0 ? Succeeded : CommandFailed;
+}
+
 QString CliSession::notRecordingText(const QString &problem)
 {
     return QStringLiteral("записи в реестр не ведутся: ") + problem;
@@ -96,9 +142,15 @@ QString CliSession::notRecordingText(const QString &problem)
 CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search)
 {
     LuminaireRegister luminaireRegister;
-    openRegister(luminaireRegister);
+    // The team's register when its server answers, else this computer's; stderr says which.
+    if (!server.isEmpty() && !luminaireRegister.openServer(server))
+        CliOutput::printError("talvera-cli: " + luminaireRegister.problem().toUtf8());
+    if (!luminaireRegister.isOpen())
+        openRegister(luminaireRegister);
     if (!luminaireRegister.isOpen())
         return CommandFailed;
+    if (!server.isEmpty())
+        CliOutput::printError("talvera-cli: выгружен " + luminaireRegister.source().toUtf8());
     // Written whole or not at all: a half-written export never stands under the name asked for.
     QSaveFile file(csvPath);
     if (!file.open(QIODevice::WriteOnly) || !luminaireRegister.exportLuminairesCsv(&file, search) ||
@@ -124,6 +176,8 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
     OperationRecorder recorder(&operations);
     if (luminaireRegister.isOpen())
         recorder.setRegister(&luminaireRegister);
+    RegisterSender sender;
+    startSending(sender, luminaireRegister);
 
     QStringList openingErrors;
     const QMetaObject::Connection opening = QObject::connect(
@@ -134,6 +188,7 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
     if (!opened) {
         for (const QString &text : std::as_const(openingErrors))
             CliOutput::printError("talvera-cli: " + text.toUtf8());
+        finishSending(sender, ExitSendMs);
         return PortUnavailable;
     }
 
@@ -159,7 +214,9 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
     for (Command command : std::as_const(commands)) {
         if (stop)
             break;
-        if (!runCommand(command, operations, recorder)) {
+        const bool ok = runCommand(command, operations, recorder);
+        sender.recorded();
+        if (!ok) {
             failed = true;
             if (!keepGoing)
                 break;
@@ -167,6 +224,8 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
     }
     serial.closePort();
     saveTypedFields(luminaireRegister);
+    sender.recorded();
+    finishSending(sender, stop ? 0 : ExitSendMs);
     return ended(failed);
 }
 

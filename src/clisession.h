@@ -3,6 +3,7 @@
 
 #include "operationkind.h"
 #include "operations.h"
+#include "serversetting.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 
 class LuminaireRegister;
 class OperationRecorder;
+class RegisterSender;
 
 // One run of the shell tool: the commands given on its command line, carried out in order on one
 // luminaire, each printed as log lines or as one JSON object.
@@ -39,6 +41,8 @@ public:
     // Where the run is recorded: the shared register unless told otherwise, nothing when off.
     bool recording = true;
     QString registerPath;
+    // The team register the records are also sent to, when set.
+    ServerSetting server;
     std::optional<QString> place;
     std::optional<QString> note;
 
@@ -52,6 +56,14 @@ public:
     ExitCode run(std::atomic<bool> &stop);
     // Writes the register's luminaires, those matching the search text, as CSV.
     ExitCode exportRegister(const QString &csvPath, const QString &search);
+    // Sends what waits for the team register's server, until nothing does or an attempt fails.
+    ExitCode sendRegister();
+    // Set when a send to a server that stopped answering could not be ended: the program must
+    // leave without waiting for it (its records stay in the local register).
+    bool sendingLeftRunning() const { return m_sendingLeftRunning; }
+
+    // How long talvera-cli goes on sending at its exit before it leaves the rest for later.
+    static constexpr int ExitSendMs = 3000;
 
 private:
     struct Entry
@@ -63,6 +75,9 @@ private:
     static QString notRecordingText(const QString &problem);
     void openRegister(LuminaireRegister &luminaireRegister);
     void saveTypedFields(LuminaireRegister &luminaireRegister);
+    QString localPath() const;
+    void startSending(RegisterSender &sender, const LuminaireRegister &luminaireRegister);
+    void finishSending(RegisterSender &sender, int withinMs);
     bool runCommand(Command command, Operations &operations, OperationRecorder &recorder);
     void show(Operations::LogKind kind, const QString &text);
     void print(const QByteArray &line);
@@ -71,6 +86,7 @@ private:
     std::atomic<bool> *m_stop = nullptr;
     QList<Entry> m_entries;
     QString m_registerProblem;
+    bool m_sendingLeftRunning = false;
     QJsonObject m_values;
 };
 

@@ -1,6 +1,7 @@
 #include "luminaireregister.h"
 #include "csvwriter.h"
 #include "operations.h"
+#include "registerserver.h"
 #include "serial.h"
 
 #include <QDir>
@@ -69,6 +70,13 @@ const char *const schemaSteps[] = {
            user_name TEXT NOT NULL)
        ;
        CREATE INDEX edits_by_luminaire ON edits (serial_number, changed_at))",
+    // 2: how far each team register's server holds this register's operations and edits, by
+    // local record number, and the setting it was last reached by.
+    R"(CREATE TABLE sending (
+           register_id TEXT PRIMARY KEY,
+           setting TEXT NOT NULL,
+           operations_through INTEGER NOT NULL DEFAULT 0,
+           edits_through INTEGER NOT NULL DEFAULT 0))",
 };
 constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
 static_assert(stepCount == LuminaireRegister::SchemaVersion, "one step per schema version");
@@ -119,7 +127,7 @@ QList<OperationRecord::Entry> entriesFromJson(const QString &json)
 {
     QList<OperationRecord::Entry> entries;
     const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
-    for (const QJsonValue &value : array) {
+    for (const auto &value : array) {
         const QString kind = value[QLatin1String("kind")].toString();
         Operations::LogKind logKind = Operations::Info;
         for (Operations::LogKind k : {Operations::Title, Operations::Info, Operations::Success,
@@ -141,10 +149,6 @@ const char luminaireColumns[] =
     "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
     "temperature_at, light_mode, last_operation, last_outcome";
 
-const char operationColumns[] =
-    "uuid, started_at, duration_ms, operation, serial_number, answered, previous_mode, "
-    "light_mode, temperature, firmware_version, port, host, user_name, entries";
-
 LuminaireRegister::Luminaire luminaireFrom(const QSqlQuery &query)
 {
     LuminaireRegister::Luminaire l;
@@ -162,6 +166,30 @@ LuminaireRegister::Luminaire luminaireFrom(const QSqlQuery &query)
     if (!query.value(10).isNull())
         l.lastOutcome = OperationRecord::outcomeNamed(query.value(10).toString());
     return l;
+}
+
+const char operationColumns[] =
+    "uuid, started_at, duration_ms, operation, serial_number, answered, previous_mode, "
+    "light_mode, temperature, firmware_version, port, host, user_name, entries";
+
+OperationRecord operationFrom(const QSqlQuery &query)
+{
+    OperationRecord r;
+    r.id = QUuid::fromString(query.value(0).toString());
+    r.started = LuminaireRegister::timeFromStored(query.value(1));
+    r.durationMs = query.value(2).toLongLong();
+    r.kind = operationKindNamed(query.value(3).toString()).value_or(OperationKind::SerialNumber);
+    r.serialNumber = QByteArray::fromHex(query.value(4).toString().toLatin1());
+    r.answered = query.value(5).toBool();
+    r.previousMode = optionalFrom<int>(query.value(6));
+    r.mode = optionalFrom<int>(query.value(7));
+    r.temperature = optionalFrom<double>(query.value(8));
+    r.firmwareVersion = optionalFrom<QString>(query.value(9));
+    r.port = query.value(10).toString();
+    r.host = query.value(11).toString();
+    r.user = query.value(12).toString();
+    r.entries = entriesFromJson(query.value(13).toString());
+    return r;
 }
 
 } // namespace
@@ -185,6 +213,7 @@ QString LuminaireRegister::defaultPath()
 bool LuminaireRegister::open(const QString &path)
 {
     close();
+    m_server = false;
     m_path = path;
     m_problem.clear();
     if (!openFile())
@@ -214,6 +243,25 @@ bool LuminaireRegister::openFile()
         return false;
     }
     return true;
+}
+
+bool LuminaireRegister::openServer(const ServerSetting &setting)
+{
+    close();
+    m_server = true;
+    m_path = setting.shown();
+    m_problem.clear();
+    if (RegisterServer::open(m_connection, setting, RegisterServer::Reading, m_problem).isEmpty()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+QString LuminaireRegister::source() const
+{
+    return m_server ? QStringLiteral("реестр команды на сервере %1").arg(m_path)
+                    : QStringLiteral("локальный реестр %1").arg(QDir::toNativeSeparators(m_path));
 }
 
 void LuminaireRegister::close()
@@ -334,7 +382,7 @@ bool LuminaireRegister::setAside()
 
 bool LuminaireRegister::record(const OperationRecord &operation)
 {
-    if (!isOpen())
+    if (!isOpen() || m_server)
         return false;
     m_damaged = false;
     bool written = writeRecord(operation);
@@ -363,25 +411,8 @@ bool LuminaireRegister::writeRecord(const OperationRecord &operation)
     const QString serial = storedSerialNumber(operation.serialNumber);
     const QString outcome = OperationRecord::outcomeName(operation.outcome());
     const QString kind = operationKindName(operation.kind);
-    query.prepare(QStringLiteral(
-        "INSERT INTO operations (uuid, started_at, duration_ms, operation, serial_number, "
-        "answered, outcome, previous_mode, light_mode, temperature, firmware_version, port, host, "
-        "user_name, entries) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(operation.id.toString(QUuid::WithoutBraces));
-    query.addBindValue(started);
-    query.addBindValue(operation.durationMs);
-    query.addBindValue(kind);
-    query.addBindValue(textOrNull(serial));
-    query.addBindValue(operation.answered ? 1 : 0);
-    query.addBindValue(outcome);
-    query.addBindValue(optionalValue(operation.previousMode));
-    query.addBindValue(optionalValue(operation.mode));
-    query.addBindValue(optionalValue(operation.temperature));
-    query.addBindValue(optionalValue(operation.firmwareVersion));
-    query.addBindValue(notNull(operation.port));
-    query.addBindValue(notNull(operation.host));
-    query.addBindValue(notNull(operation.user));
-    query.addBindValue(entriesJson(operation.entries));
+    query.prepare(addOperationSql());
+    bindOperation(query, operation);
     if (!query.exec())
         return rollback(query);
 
@@ -434,7 +465,7 @@ LuminaireRegister::luminaire(const QByteArray &serialNumber)
 bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, const QString &value,
                                  const QString &host, const QString &user)
 {
-    if (!isOpen())
+    if (!isOpen() || m_server)
         return false;
     QSqlDatabase db = database();
     QSqlQuery query(db);
@@ -449,15 +480,16 @@ bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, co
     const QString now = storedTime(QDateTime::currentDateTimeUtc());
     const QString name = fieldName(field);
 
-    query.prepare(QStringLiteral("INSERT INTO edits (uuid, serial_number, field, value, "
-                                 "changed_at, host, user_name) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    query.addBindValue(serial);
-    query.addBindValue(name);
-    query.addBindValue(notNull(value));
-    query.addBindValue(now);
-    query.addBindValue(notNull(host));
-    query.addBindValue(notNull(user));
+    Edit edit;
+    edit.id = QUuid::createUuid();
+    edit.serialNumber = serialNumber;
+    edit.field = field;
+    edit.value = value;
+    edit.changedAt = QDateTime::fromString(now, Qt::ISODateWithMs);
+    edit.host = host;
+    edit.user = user;
+    query.prepare(addEditSql());
+    bindEdit(query, edit);
     if (!query.exec())
         return rollback(query);
 
@@ -484,6 +516,50 @@ bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, co
         return rollback(query);
     m_problem.clear();
     return true;
+}
+
+QString LuminaireRegister::addOperationSql()
+{
+    return QStringLiteral(
+        "INSERT INTO operations (uuid, started_at, duration_ms, operation, serial_number, "
+        "answered, outcome, previous_mode, light_mode, temperature, firmware_version, port, host, "
+        "user_name, entries) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+void LuminaireRegister::bindOperation(QSqlQuery &query, const OperationRecord &operation)
+{
+    query.addBindValue(operation.id.toString(QUuid::WithoutBraces));
+    query.addBindValue(storedTime(operation.started));
+    query.addBindValue(operation.durationMs);
+    query.addBindValue(operationKindName(operation.kind));
+    query.addBindValue(textOrNull(storedSerialNumber(operation.serialNumber)));
+    query.addBindValue(operation.answered ? 1 : 0);
+    query.addBindValue(OperationRecord::outcomeName(operation.outcome()));
+    query.addBindValue(optionalValue(operation.previousMode));
+    query.addBindValue(optionalValue(operation.mode));
+    query.addBindValue(optionalValue(operation.temperature));
+    query.addBindValue(optionalValue(operation.firmwareVersion));
+    query.addBindValue(notNull(operation.port));
+    query.addBindValue(notNull(operation.host));
+    query.addBindValue(notNull(operation.user));
+    query.addBindValue(entriesJson(operation.entries));
+}
+
+QString LuminaireRegister::addEditSql()
+{
+    return QStringLiteral("INSERT INTO edits (uuid, serial_number, field, value, changed_at, "
+                          "host, user_name) VALUES (?, ?, ?, ?, ?, ?, ?)");
+}
+
+void LuminaireRegister::bindEdit(QSqlQuery &query, const Edit &edit)
+{
+    query.addBindValue(edit.id.toString(QUuid::WithoutBraces));
+    query.addBindValue(storedSerialNumber(edit.serialNumber));
+    query.addBindValue(fieldName(edit.field));
+    query.addBindValue(notNull(edit.value));
+    query.addBindValue(storedTime(edit.changedAt));
+    query.addBindValue(notNull(edit.host));
+    query.addBindValue(notNull(edit.user));
 }
 
 QString LuminaireRegister::searchCondition()
@@ -631,26 +707,126 @@ QList<OperationRecord> LuminaireRegister::operationsFrom(QSqlQuery &query)
     QList<OperationRecord> list;
     if (!isOpen() || !query.exec())
         return list;
-    while (query.next()) {
-        OperationRecord r;
-        r.id = QUuid::fromString(query.value(0).toString());
-        r.started = timeFromStored(query.value(1));
-        r.durationMs = query.value(2).toLongLong();
-        r.kind =
-            operationKindNamed(query.value(3).toString()).value_or(OperationKind::SerialNumber);
-        r.serialNumber = QByteArray::fromHex(query.value(4).toString().toLatin1());
-        r.answered = query.value(5).toBool();
-        r.previousMode = optionalFrom<int>(query.value(6));
-        r.mode = optionalFrom<int>(query.value(7));
-        r.temperature = optionalFrom<double>(query.value(8));
-        r.firmwareVersion = optionalFrom<QString>(query.value(9));
-        r.port = query.value(10).toString();
-        r.host = query.value(11).toString();
-        r.user = query.value(12).toString();
-        r.entries = entriesFromJson(query.value(13).toString());
-        list.append(r);
-    }
+    while (query.next())
+        list.append(operationFrom(query));
     return list;
+}
+
+std::optional<LuminaireRegister::Watermark> LuminaireRegister::watermark(const QString &registerId,
+                                                                         const QString &setting)
+{
+    QSqlQuery query(database());
+    // Until the server has said which register it is, the setting that last reached it tells.
+    if (registerId.isEmpty()) {
+        query.prepare(QStringLiteral("SELECT operations_through, edits_through FROM sending "
+                                     "WHERE setting = ? ORDER BY rowid DESC LIMIT 1"));
+        query.addBindValue(setting);
+    } else {
+        query.prepare(QStringLiteral(
+            "SELECT operations_through, edits_through FROM sending WHERE register_id = ?"));
+        query.addBindValue(registerId);
+    }
+    if (!query.exec()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    Watermark mark;
+    if (query.next()) {
+        mark.operations = query.value(0).toLongLong();
+        mark.edits = query.value(1).toLongLong();
+    }
+    return mark;
+}
+
+std::optional<LuminaireRegister::Outbox>
+LuminaireRegister::waitingRecords(const QString &registerId, int limit)
+{
+    if (!isOpen() || m_server)
+        return std::nullopt;
+    const std::optional<Watermark> mark = watermark(registerId, {});
+    if (!mark)
+        return std::nullopt;
+    Outbox outbox;
+    outbox.operationsThrough = mark->operations;
+    outbox.editsThrough = mark->edits;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1, id FROM operations WHERE id > ? ORDER BY id LIMIT ?")
+                      .arg(QLatin1String(operationColumns)));
+    query.addBindValue(mark->operations);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    while (query.next()) {
+        outbox.operations.append(operationFrom(query));
+        outbox.operationsThrough = query.value(14).toLongLong();
+    }
+    query.prepare(QStringLiteral("SELECT uuid, serial_number, field, value, changed_at, host, "
+                                 "user_name, id FROM edits WHERE id > ? ORDER BY id LIMIT ?"));
+    query.addBindValue(mark->edits);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    while (query.next()) {
+        Edit edit;
+        edit.id = QUuid::fromString(query.value(0).toString());
+        edit.serialNumber = QByteArray::fromHex(query.value(1).toString().toLatin1());
+        edit.field = fieldNamed(query.value(2).toString()).value_or(Field::Note);
+        edit.value = query.value(3).toString();
+        edit.changedAt = timeFromStored(query.value(4));
+        edit.host = query.value(5).toString();
+        edit.user = query.value(6).toString();
+        outbox.edits.append(edit);
+        outbox.editsThrough = query.value(7).toLongLong();
+    }
+    return outbox;
+}
+
+std::optional<qint64> LuminaireRegister::waitingCount(const QString &registerId,
+                                                      const QString &setting)
+{
+    if (!isOpen() || m_server)
+        return std::nullopt;
+    const std::optional<Watermark> mark = watermark(registerId, setting);
+    if (!mark)
+        return std::nullopt;
+    QSqlQuery query(database());
+    // Records are only ever added, so their numbers run without gaps: the count is a difference,
+    // found without reading a backlog that may hold days of work.
+    query.prepare(QStringLiteral("SELECT max(0, ifnull((SELECT max(id) FROM operations), 0) - ?) "
+                                 "+ max(0, ifnull((SELECT max(id) FROM edits), 0) - ?)"));
+    query.addBindValue(mark->operations);
+    query.addBindValue(mark->edits);
+    if (!query.exec() || !query.next()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+bool LuminaireRegister::markSent(const QString &registerId, const QString &setting,
+                                 qint64 operationsThrough, qint64 editsThrough)
+{
+    if (!isOpen() || m_server)
+        return false;
+    QSqlQuery query(database());
+    // Two programs sending from one file may finish out of order: the mark only moves forward.
+    query.prepare(QStringLiteral(
+        "INSERT INTO sending (register_id, setting, operations_through, edits_through) "
+        "VALUES (?, ?, ?, ?) ON CONFLICT (register_id) DO UPDATE SET setting = excluded.setting, "
+        "operations_through = max(sending.operations_through, excluded.operations_through), "
+        "edits_through = max(sending.edits_through, excluded.edits_through)"));
+    query.addBindValue(registerId);
+    query.addBindValue(setting);
+    query.addBindValue(operationsThrough);
+    query.addBindValue(editsThrough);
+    if (!query.exec())
+        return fail(QStringLiteral("не удалось записать в"), query);
+    return true;
 }
 
 QString LuminaireRegister::storedTime(const QDateTime &time)
@@ -675,4 +851,13 @@ QString LuminaireRegister::storedSerialNumber(const QByteArray &serialNumber)
 QString LuminaireRegister::fieldName(Field field)
 {
     return field == Field::Place ? QStringLiteral("place") : QStringLiteral("note");
+}
+
+std::optional<LuminaireRegister::Field> LuminaireRegister::fieldNamed(const QString &name)
+{
+    for (Field field : {Field::Place, Field::Note}) {
+        if (fieldName(field) == name)
+            return field;
+    }
+    return std::nullopt;
 }

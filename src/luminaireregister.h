@@ -2,12 +2,14 @@
 #define LUMINAIREREGISTER_H
 
 #include "operationrecord.h"
+#include "serversetting.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -37,8 +39,29 @@ public:
         std::optional<OperationRecord::Outcome> lastOutcome;
     };
     enum class Field { Place, Note };
+    // A place or note typed for a luminaire, with who typed it and when.
+    struct Edit
+    {
+        // Made where it was typed, so that an edit copied twice is still one edit.
+        QUuid id;
+        QByteArray serialNumber;
+        Field field = Field::Place;
+        QString value;
+        QDateTime changedAt;
+        QString host;
+        QString user;
+    };
+    // Records not yet on a team register's server, oldest first, and how far they reach.
+    struct Outbox
+    {
+        QList<OperationRecord> operations;
+        QList<Edit> edits;
+        qint64 operationsThrough = 0;
+        qint64 editsThrough = 0;
+        bool isEmpty() const { return operations.isEmpty() && edits.isEmpty(); }
+    };
 
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     // Long enough for the other program's commit, short enough that an operation never waits on
     // a register held by a stuck process for more than a moment.
     static constexpr int BusyTimeoutMs = 2000;
@@ -54,9 +77,15 @@ public:
     // Opens the file, creating or upgrading it. A file that is not a database, or is damaged, is
     // set aside under a new name and a new register is started.
     bool open(const QString &path);
+    // Opens the team's register on its server for reading: the same queries, the team's records.
+    // A reader never writes; the records reach the server through RegisterSender.
+    bool openServer(const ServerSetting &setting);
     void close();
     bool isOpen() const;
+    bool isServer() const { return m_server; }
     QString path() const { return m_path; }
+    // Which register this is, as the window and the exports name it.
+    QString source() const;
     // Why records are not being kept; empty while they are.
     QString problem() const { return m_problem; }
     // Something the technician must be told once, such as a damaged file that was set aside.
@@ -77,6 +106,14 @@ public:
     // The latest operations of every luminaire, and of none, newest first.
     QList<OperationRecord> recentOperations(int limit);
 
+    // What waits to be sent to the team register known by its id (by the setting it was reached
+    // with while the id is not known yet): at most `limit` operations and as many edits.
+    std::optional<Outbox> waitingRecords(const QString &registerId, int limit);
+    std::optional<qint64> waitingCount(const QString &registerId, const QString &setting);
+    // The server holds everything up to these local record numbers.
+    bool markSent(const QString &registerId, const QString &setting, qint64 operationsThrough,
+                  qint64 editsThrough);
+
     // What a spreadsheet set to Russian opens by double-click: UTF-8 with a byte-order mark, ';'
     // between fields.
     bool exportLuminairesCsv(QIODevice *out, const QString &search = {});
@@ -87,10 +124,17 @@ public:
     static QString searchCondition();
     static QString searchPattern(const QString &search);
 
+    // The same record added to this register or to the team's: its columns, its bound values.
+    static QString addOperationSql();
+    static void bindOperation(QSqlQuery &query, const OperationRecord &operation);
+    static QString addEditSql();
+    static void bindEdit(QSqlQuery &query, const Edit &edit);
+
     static QString storedTime(const QDateTime &time);
     static QDateTime timeFromStored(const QVariant &stored);
     static QString storedSerialNumber(const QByteArray &serialNumber);
     static QString fieldName(Field field);
+    static std::optional<Field> fieldNamed(const QString &name);
 
 private:
     bool openFile();
@@ -100,12 +144,19 @@ private:
     bool isDamage(const QSqlQuery &query) const;
     bool writeRecord(const OperationRecord &operation);
     QList<OperationRecord> operationsFrom(QSqlQuery &query);
+    struct Watermark
+    {
+        qint64 operations = 0;
+        qint64 edits = 0;
+    };
+    std::optional<Watermark> watermark(const QString &registerId, const QString &setting);
 
     QString m_connection;
     QString m_path;
     QString m_problem;
     QString m_notice;
     bool m_damaged = false;
+    bool m_server = false;
 };
 
 #endif // LUMINAIREREGISTER_H

@@ -2,14 +2,24 @@
 #include "luminaireregister.h"
 #include "operationrecorder.h"
 #include "portchoice.h"
+#include "registersender.h"
 #include "serial.h"
+#include "serverdialog.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QShortcut>
 #include <QTime>
+#include <QToolButton>
+
+namespace {
+
+const QString serverKey = QStringLiteral("register/server");
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -18,6 +28,7 @@ MainWindow::MainWindow(QWidget *parent)
     , operations(new Operations(serial, this))
     , luminaireRegister(new LuminaireRegister)
     , recorder(new OperationRecorder(operations, this))
+    , sender(new RegisterSender(this))
 {
     connect(operations, &Operations::logged, this,
             [this](Operations::LogKind kind, const QString &text) {
@@ -35,6 +46,16 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     registerState = new QLabel(this);
     statusBar()->addPermanentWidget(registerState);
+    sendingState = new QLabel(this);
+    sendingState->setObjectName(QStringLiteral("label_sending"));
+    statusBar()->addPermanentWidget(sendingState);
+    serverButton = new QToolButton(this);
+    serverButton->setObjectName(QStringLiteral("toolButton_server"));
+    serverButton->setText(QStringLiteral("Сервер реестра…"));
+    serverButton->setAutoRaise(true);
+    statusBar()->addPermanentWidget(serverButton);
+    connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
+    connect(sender, &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
     connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::loadTypedFields);
     connect(ui->lineEdit_place, &QLineEdit::returnPressed, this,
             [this] { saveTypedField(int(LuminaireRegister::Field::Place)); });
@@ -66,12 +87,72 @@ MainWindow::~MainWindow()
 void MainWindow::useRegister(const QString &path)
 {
     luminaireRegister->open(path);
+    startSending();
     recorder->setRegister(luminaireRegister->isOpen() ? luminaireRegister : nullptr);
     const QString notice = luminaireRegister->takeNotice();
     if (!notice.isEmpty())
         statusBar()->showMessage(notice);
     showRegisterState();
     loadTypedFields();
+}
+
+void MainWindow::useServer(const QString &setting)
+{
+    QSettings().setValue(serverKey, setting);
+    startSending();
+}
+
+void MainWindow::startSending()
+{
+    const ServerSetting setting(QSettings().value(serverKey).toString());
+    sendingProblem.clear();
+    if (setting.isValid() && luminaireRegister->isOpen())
+        sender->start(luminaireRegister->path(), setting);
+    else
+        sender->stop(0);
+    showSendingState();
+}
+
+void MainWindow::chooseServer()
+{
+    ServerDialog dialog(QSettings().value(serverKey).toString(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        useServer(dialog.setting());
+}
+
+// How many records wait for the server, beside the log; a new reason it cannot be reached is said
+// once in the status bar.
+void MainWindow::showSendingState()
+{
+    if (!sender->isRunning()) {
+        sendingState->clear();
+        sendingState->setToolTip({});
+        return;
+    }
+    const RegisterSender::State state = sender->state();
+    const QString waiting =
+        state.waiting < 0 ? QStringLiteral("…") : QString::number(state.waiting);
+    if (state.reached)
+        sendingState->setText(state.waiting == 0
+                                  ? QStringLiteral("Реестр команды: всё отправлено")
+                                  : QStringLiteral("Отправляется на сервер: %1").arg(waiting));
+    else
+        sendingState->setText(QStringLiteral("Ждут отправки на сервер: %1").arg(waiting));
+    sendingState->setToolTip(state.problem.isEmpty() ? sender->setting().shown() : state.problem);
+    if (state.problem != sendingProblem) {
+        sendingProblem = state.problem;
+        if (!sendingProblem.isEmpty())
+            statusBar()->showMessage(sendingProblem);
+    }
+}
+
+std::unique_ptr<LuminaireRegister> MainWindow::openReadingRegister() const
+{
+    auto reading = std::make_unique<LuminaireRegister>();
+    if (sender->isRunning() && sender->state().reached && reading->openServer(sender->setting()))
+        return reading;
+    reading->open(luminaireRegister->path());
+    return reading;
 }
 
 // Said once, beside the log: the operations' own lines stay exactly what they are.
@@ -131,8 +212,10 @@ void MainWindow::saveTypedField(int field)
     const auto which = LuminaireRegister::Field(field);
     const QLineEdit *edit =
         which == LuminaireRegister::Field::Place ? ui->lineEdit_place : ui->lineEdit_note;
-    if (luminaireRegister->setField(serialNumber, which, edit->text(), OperationRecorder::host(),
-                                    OperationRecorder::user()))
+    const bool saved = luminaireRegister->setField(
+        serialNumber, which, edit->text(), OperationRecorder::host(), OperationRecorder::user());
+    sender->recorded();
+    if (saved)
         statusBar()->showMessage((which == LuminaireRegister::Field::Place
                                       ? QStringLiteral("Место сохранено: %1")
                                       : QStringLiteral("Примечание сохранено: %1"))
@@ -247,6 +330,7 @@ void MainWindow::recordOperation()
 {
     const QString before = luminaireRegister->problem();
     recorder->finish();
+    sender->recorded();
     if (luminaireRegister->problem() != before)
         showRegisterState();
     const QString notice = luminaireRegister->takeNotice();

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 QT_BEGIN_NAMESPACE
 class Ui_MainWindow;
@@ -14,6 +15,8 @@ QT_END_NAMESPACE
 class LuminaireRegister;
 class OperationRecorder;
 class QLabel;
+class QToolButton;
+class RegisterSender;
 class Serial;
 
 class MainWindow : public QMainWindow
@@ -36,6 +39,12 @@ public:
     void addToLog(const QString &text, MainWindow::LogKind kind);
     // Records go to this register file from now on (the shared one unless told otherwise).
     void useRegister(const QString &path);
+    // Records are also sent to the team register this setting names (none when empty); kept in
+    // the settings for the next start.
+    void useServer(const QString &setting);
+    // The register to show and export: the team's while its server answers, otherwise this
+    // computer's. Its source() says which.
+    std::unique_ptr<LuminaireRegister> openReadingRegister() const;
 
 private slots:
     void on_pushButton_request_clicked();
@@ -56,6 +65,9 @@ private:
     void showLuminaireStatus(const QByteArray &serialNumber);
     void loadTypedFields();
     void saveTypedField(int field);
+    void startSending();
+    void showSendingState();
+    void chooseServer();
 
     Ui_MainWindow *ui = nullptr;
     Serial *serial = nullptr;
@@ -63,6 +75,10 @@ private:
     LuminaireRegister *luminaireRegister = nullptr;
     OperationRecorder *recorder = nullptr;
     QLabel *registerState = nullptr;
+    RegisterSender *sender = nullptr;
+    QLabel *sendingState = nullptr;
+    QToolButton *serverButton = nullptr;
+    QString sendingProblem;
     // Logging lets clicks through before the controls are locked; one that arrives while an
     // operation runs must not start another inside it.
     bool running = false;

@@ -1,0 +1,249 @@
+#include "serversetting.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+const QString uriSchemes[] = {QStringLiteral("postgresql://"), QStringLiteral("postgres://")};
+
+QString decoded(const QString &text)
+{
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+// libpq's quoting for keyword=value strings.
+QString quoted(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+} // namespace
+
+ServerSetting::ServerSetting(const QString &text)
+    : m_text(text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    bool uri = false;
+    for (const QString &scheme : uriSchemes)
+        uri = uri || trimmed.startsWith(scheme, Qt::CaseInsensitive);
+    if (uri)
+        parseUri(trimmed);
+    else
+        parseKeywords(trimmed);
+    if (m_problem.isEmpty())
+        check();
+}
+
+bool ServerSetting::namesServer(const QString &text)
+{
+    static const QRegularExpression keyword(QStringLiteral("^\\s*[a-z_]+\\s*="));
+    const QString trimmed = text.trimmed();
+    for (const QString &scheme : uriSchemes) {
+        if (trimmed.startsWith(scheme, Qt::CaseInsensitive))
+            return true;
+    }
+    return keyword.match(trimmed).hasMatch();
+}
+
+// postgresql://[user@][host][:port][,host[:port]…][/dbname][?keyword=value&…]
+void ServerSetting::parseUri(const QString &text)
+{
+    QString rest = text.mid(text.indexOf(QLatin1String("://")) + 3);
+    QString query;
+    if (const qsizetype mark = rest.indexOf(QLatin1Char('?')); mark >= 0) {
+        query = rest.mid(mark + 1);
+        rest.truncate(mark);
+    }
+    QString path;
+    if (const qsizetype slash = rest.indexOf(QLatin1Char('/')); slash >= 0) {
+        path = rest.mid(slash + 1);
+        rest.truncate(slash);
+    }
+    if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString userInfo = rest.left(at);
+        rest = rest.mid(at + 1);
+        if (userInfo.contains(QLatin1Char(':'))) {
+            m_problem = QStringLiteral("пароль в адресе сервера не хранится: укажите его в файле "
+                                       "паролей PostgreSQL (~/.pgpass)");
+            return;
+        }
+        if (!userInfo.isEmpty())
+            add(QStringLiteral("user"), decoded(userInfo));
+    }
+    QStringList hosts;
+    QStringList ports;
+    bool anyPort = false;
+    for (const QString &spec : rest.split(QLatin1Char(','))) {
+        QString host = spec;
+        QString port;
+        if (spec.startsWith(QLatin1Char('['))) {
+            const qsizetype close = spec.indexOf(QLatin1Char(']'));
+            if (close < 0) {
+                m_problem = QStringLiteral("в адресе сервера не закрыта скобка: %1").arg(spec);
+                return;
+            }
+            host = spec.mid(1, close - 1);
+            if (spec.mid(close + 1).startsWith(QLatin1Char(':')))
+                port = spec.mid(close + 2);
+        } else if (const qsizetype colon = spec.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+            host = spec.left(colon);
+            port = spec.mid(colon + 1);
+        }
+        hosts.append(decoded(host));
+        ports.append(decoded(port));
+        anyPort = anyPort || !port.isEmpty();
+    }
+    if (hosts.size() > 1 || !hosts.constFirst().isEmpty())
+        add(QStringLiteral("host"), hosts.join(QLatin1Char(',')));
+    if (anyPort)
+        add(QStringLiteral("port"), ports.join(QLatin1Char(',')));
+    if (!path.isEmpty())
+        add(QStringLiteral("dbname"), decoded(path));
+    if (query.isEmpty())
+        return;
+    for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            m_problem = QStringLiteral("в адресе сервера нет значения у «%1»").arg(pair);
+            return;
+        }
+        add(decoded(pair.left(equals)), decoded(pair.mid(equals + 1)));
+    }
+}
+
+// keyword=value keyword='value with spaces' …, as libpq reads them.
+void ServerSetting::parseKeywords(const QString &text)
+{
+    qsizetype i = 0;
+    const auto skipSpaces = [&] {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+    };
+    while (true) {
+        skipSpaces();
+        if (i >= text.size())
+            return;
+        QString keyword;
+        while (i < text.size() && text.at(i) != QLatin1Char('=') && !text.at(i).isSpace())
+            keyword += text.at(i++);
+        skipSpaces();
+        if (i >= text.size() || text.at(i) != QLatin1Char('=')) {
+            m_problem = QStringLiteral("в настройке сервера нет значения у «%1»").arg(keyword);
+            return;
+        }
+        ++i;
+        skipSpaces();
+        QString value;
+        if (i < text.size() && text.at(i) == QLatin1Char('\'')) {
+            ++i;
+            bool closed = false;
+            while (i < text.size()) {
+                const QChar c = text.at(i++);
+                if (c == QLatin1Char('\\') && i < text.size()) {
+                    value += text.at(i++);
+                } else if (c == QLatin1Char('\'')) {
+                    closed = true;
+                    break;
+                } else {
+                    value += c;
+                }
+            }
+            if (!closed) {
+                m_problem =
+                    QStringLiteral("в настройке сервера не закрыта кавычка у «%1»").arg(keyword);
+                return;
+            }
+        } else {
+            while (i < text.size() && !text.at(i).isSpace()) {
+                const QChar c = text.at(i++);
+                if (c == QLatin1Char('\\') && i < text.size())
+                    value += text.at(i++);
+                else
+                    value += c;
+            }
+        }
+        add(keyword, value);
+    }
+}
+
+void ServerSetting::add(const QString &keyword, const QString &value)
+{
+    m_keywords.append({keyword, value});
+}
+
+void ServerSetting::check()
+{
+    static const QRegularExpression keywordForm(QStringLiteral("^[a-z_]+$"));
+    for (const auto &[keyword, value] : std::as_const(m_keywords)) {
+        if (!keywordForm.match(keyword).hasMatch()) {
+            m_problem = QStringLiteral("«%1» не параметр подключения PostgreSQL").arg(keyword);
+            return;
+        }
+        if (keyword == QLatin1String("password")) {
+            m_problem = QStringLiteral("пароль в настройке сервера не хранится: укажите его в "
+                                       "файле паролей PostgreSQL (~/.pgpass)");
+            return;
+        }
+        // Qt hands the options to libpq with every ';' turned into a space.
+        if (value.contains(QLatin1Char(';')) || value.contains(QChar(0))) {
+            m_problem =
+                QStringLiteral("значение «%1» в настройке сервера содержит «;»").arg(keyword);
+            return;
+        }
+    }
+}
+
+QString ServerSetting::value(const QString &keyword) const
+{
+    QString found;
+    for (const auto &[name, value] : m_keywords) {
+        if (name == keyword)
+            found = value;
+    }
+    return found;
+}
+
+QString ServerSetting::connectOptions() const
+{
+    Keywords all = m_keywords;
+    const Keywords defaults = {
+        {QStringLiteral("connect_timeout"), QString::number(ConnectTimeoutS)},
+        {QStringLiteral("application_name"), QStringLiteral("talvera")},
+        {QStringLiteral("tcp_user_timeout"), QString::number(TcpUserTimeoutMs)},
+        {QStringLiteral("keepalives_idle"), QStringLiteral("5")},
+        {QStringLiteral("keepalives_interval"), QStringLiteral("2")},
+        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+    };
+    for (const auto &entry : defaults) {
+        const bool given = std::any_of(m_keywords.cbegin(), m_keywords.cend(),
+                                       [&](const auto &k) { return k.first == entry.first; });
+        if (!given)
+            all.append(entry);
+    }
+    QStringList options;
+    for (const auto &[keyword, value] : std::as_const(all))
+        options.append(keyword + QLatin1Char('=') + quoted(value));
+    return options.join(QLatin1Char(' '));
+}
+
+QString ServerSetting::shown() const
+{
+    const QString service = value(QStringLiteral("service"));
+    if (!service.isEmpty())
+        return QStringLiteral("служба %1").arg(service);
+    QString host = value(QStringLiteral("host"));
+    if (host.isEmpty())
+        host = value(QStringLiteral("hostaddr"));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    const QString port = value(QStringLiteral("port"));
+    if (!port.isEmpty() && !host.contains(QLatin1Char(',')))
+        host += QLatin1Char(':') + port;
+    const QString database = value(QStringLiteral("dbname"));
+    return database.isEmpty() ? host : host + QLatin1Char('/') + database;
+}

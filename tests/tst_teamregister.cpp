@@ -1,0 +1,459 @@
+#include "luminaireregister.h"
+#include "operationrecorder.h"
+#include "pgserver.h"
+#include "programrun.h"
+#include "registerbacklog.h"
+#include "registersender.h"
+#include "registerserver.h"
+#include "serversetting.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// Generous: the sender's pauses grow to 4 s over the outages these tests make.
+constexpr int SendTimeoutMs = 30000;
+
+// Waits, letting queued reports in, until the sender's state satisfies the condition.
+template <typename Condition>
+bool waitForState(RegisterSender &sender, Condition condition, int timeoutMs = SendTimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition(sender.state())) {
+        if (timer.hasExpired(timeoutMs))
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+bool allSent(const RegisterSender::State &state)
+{
+    return state.reached && state.waiting == 0;
+}
+
+QSet<QString> localIds(const QString &path, const QString &table)
+{
+    QSet<QString> ids;
+    LuminaireRegister reg;
+    if (!reg.open(path))
+        return ids;
+    QSqlQuery query(reg.database());
+    query.exec(QStringLiteral("SELECT uuid FROM %1").arg(table));
+    while (query.next())
+        ids.insert(query.value(0).toString());
+    return ids;
+}
+
+} // namespace
+
+class tst_TeamRegister : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void settings_data();
+    void settings();
+    void sendsEachRecordOnceAcrossOutages_data();
+    void sendsEachRecordOnceAcrossOutages();
+    void senderKilledMidBatch();
+    void connectionFailures_data();
+    void connectionFailures();
+    void laterEditWins();
+    void readsTheTeamRegister();
+
+private:
+    QString setting(const QString &database, const QString &role = QStringLiteral("tech1"))
+    {
+        return server.setting(role, database);
+    }
+    QString newRegister(const QString &database)
+    {
+        if (!server.createRegister(database))
+            return {};
+        return setting(database);
+    }
+    qint64 serverCount(const QString &database, const QString &sql)
+    {
+        const QString value = server.value(sql, database);
+        bool ok = false;
+        const qint64 count = value.toLongLong(&ok);
+        return ok ? count : -1;
+    }
+
+    PgServer server{true};
+    QTemporaryDir dir;
+};
+
+void tst_TeamRegister::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    // The script makes the tools' role, which the login roles join.
+    QVERIFY2(server.createRegister(QStringLiteral("failures")), qPrintable(server.error()));
+    QVERIFY2(server.createRole(QStringLiteral("tech1")), qPrintable(server.error()));
+    QVERIFY(server.createRole(QStringLiteral("tech2")));
+    QVERIFY(server.createRole(QStringLiteral("outsider"), false));
+    QVERIFY(server.admin(QStringLiteral("CREATE ROLE forgetful LOGIN PASSWORD 'other' "
+                                        "IN ROLE talvera_recorder")));
+}
+
+// A test that failed with the server stopped leaves it so; the next one starts it again.
+void tst_TeamRegister::init()
+{
+    QVERIFY2(server.start(), qPrintable(server.error()));
+}
+
+void tst_TeamRegister::settings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("uri") << "postgresql://tech@db.example:5433/talvera?sslmode=require" << true
+                         << "user='tech' host='db.example' port='5433' dbname='talvera' "
+                            "sslmode='require'"
+                         << "db.example:5433/talvera"
+                         << "";
+    QTest::newRow("short scheme, socket folder, encoded")
+        << "postgres://%D1%82%D0%B5%D1%85@%2Fvar%2Frun%2Fpostgresql/"
+           "%D1%80%D0%B5%D0%B5%D1%81%D1%82%D1%80"
+        << true << "user='тех' host='/var/run/postgresql' dbname='реестр'"
+        << "/var/run/postgresql/реестр"
+        << "";
+    QTest::newRow("two hosts, ipv6")
+        << "postgresql://[::1]:5432,db2/t" << true << "host='::1,db2' port='5432,' dbname='t'"
+        << "::1,db2/t"
+        << "";
+    QTest::newRow("service") << "service=talvera" << true << "service='talvera'"
+                             << "служба talvera"
+                             << "";
+    QTest::newRow("keywords, quoted")
+        << "host=db dbname='my \\'db\\'' sslmode = verify-full" << true
+        << "host='db' dbname='my \\'db\\'' sslmode='verify-full'"
+        << "db/my 'db'"
+        << "";
+    QTest::newRow("password in uri") << "postgresql://tech:secret@db/t" << true << ""
+                                     << ""
+                                     << "пароль";
+    QTest::newRow("password keyword") << "host=db password=secret" << true << ""
+                                      << ""
+                                      << "пароль";
+    QTest::newRow("semicolon") << "host=db dbname=a;b" << true << ""
+                               << ""
+                               << "«;»";
+    QTest::newRow("odd keyword") << "host=db Host=x" << true << ""
+                                 << ""
+                                 << "не параметр";
+    QTest::newRow("unclosed quote") << "dbname='abc" << true << ""
+                                    << ""
+                                    << "кавычка";
+    QTest::newRow("a file") << "/home/tech/register.sqlite" << false << ""
+                            << ""
+                            << "";
+    QTest::newRow("a relative file") << "register.sqlite" << false << ""
+                                     << ""
+                                     << "";
+}
+
+void tst_TeamRegister::settings()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, server);
+    QFETCH(QString, options);
+    QFETCH(QString, shown);
+    QFETCH(QString, problem);
+
+    QCOMPARE(ServerSetting::namesServer(text), server);
+    if (!server)
+        return;
+    const ServerSetting setting(text);
+    if (!problem.isEmpty()) {
+        QVERIFY(!setting.isValid());
+        QVERIFY2(setting.problem().contains(problem), qPrintable(setting.problem()));
+        return;
+    }
+    QVERIFY2(setting.isValid(), qPrintable(setting.problem()));
+    // The tool's own defaults follow what was given, and never replace it.
+    QVERIFY2(setting.connectOptions().startsWith(options + QLatin1Char(' ')),
+             qPrintable(setting.connectOptions()));
+    QVERIFY(setting.connectOptions().contains(QLatin1String("connect_timeout=")));
+    QCOMPARE(setting.shown(), shown);
+}
+
+void tst_TeamRegister::sendsEachRecordOnceAcrossOutages_data()
+{
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("server stopped and started") << false;
+    QTest::newRow("server killed mid-batch") << true;
+}
+
+// Records keep being written while the server goes away and comes back: afterwards the server
+// holds every one of them exactly once, and nothing is left waiting.
+void tst_TeamRegister::sendsEachRecordOnceAcrossOutages()
+{
+    QFETCH(bool, crash);
+    const QString database = crash ? QStringLiteral("outage_crash") : QStringLiteral("outage");
+    const QString target = newRegister(database);
+    QVERIFY2(!target.isEmpty(), qPrintable(server.error()));
+    const QString path = dir.filePath(database + QStringLiteral(".sqlite"));
+    // A backlog large enough that the outage falls while batches are being sent.
+    QVERIFY(writeBacklog(path, 3 * RegisterSender::BatchSize));
+
+    LuminaireRegister local;
+    QVERIFY(local.open(path));
+    RegisterSender sender;
+    sender.start(path, ServerSetting(target));
+    QVERIFY(waitForState(sender, [](const RegisterSender::State &s) { return s.reached; }));
+
+    QVERIFY(server.stop(!crash));
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(local.record(sampleOperation(i, QStringLiteral("laptop"))));
+        sender.recorded();
+    }
+    QVERIFY(local.setField(sampleOperation(0).serialNumber, LuminaireRegister::Field::Place,
+                           QStringLiteral("Корпус 2"), QStringLiteral("laptop"),
+                           QStringLiteral("tech")));
+    sender.recorded();
+    QVERIFY(waitForState(sender, [](const RegisterSender::State &s) {
+        return !s.reached && s.waiting > 0 && !s.problem.isEmpty();
+    }));
+    QVERIFY2(sender.state().problem.contains(QStringLiteral("недоступен")) ||
+                 sender.state().problem.contains(QStringLiteral("прервана")),
+             qPrintable(sender.state().problem));
+
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY(waitForState(sender, allSent));
+    const QSet<QString> operations = localIds(path, QStringLiteral("operations"));
+    QCOMPARE(operations.size(), 3 * RegisterSender::BatchSize + 20);
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
+             qint64(operations.size()));
+    QCOMPARE(
+        serverCount(
+            database,
+            QStringLiteral("SELECT count(*) FROM operations WHERE uuid::text "
+                           "= ANY(string_to_array('%1', ','))")
+                .arg(QStringList(operations.begin(), operations.end()).join(QLatin1Char(',')))),
+        qint64(operations.size()));
+    QCOMPARE(server.value(
+                 QStringLiteral("SELECT place FROM luminaires WHERE serial_number = '%1'")
+                     .arg(LuminaireRegister::storedSerialNumber(sampleOperation(0).serialNumber)),
+                 database),
+             QStringLiteral("Корпус 2"));
+}
+
+// Killed mid-batch, the sender leaves the local register saying no more than the server holds;
+// the next one sends the rest, and the server holds every record once.
+void tst_TeamRegister::senderKilledMidBatch()
+{
+    const QString database = QStringLiteral("killed");
+    const QString target = newRegister(database);
+    QVERIFY(!target.isEmpty());
+    const QString path = dir.filePath(QStringLiteral("killed.sqlite"));
+    constexpr int Records = 10 * RegisterSender::BatchSize;
+    QVERIFY(writeBacklog(path, Records));
+
+    {
+        ProgramRun cli(QStringLiteral(TALVERA_CLI),
+                       {QStringLiteral("--register"), path, QStringLiteral("--register"), target,
+                        QStringLiteral("--send-register")});
+        QElapsedTimer timer;
+        timer.start();
+        qint64 onServer = 0;
+        while (onServer == 0 && !timer.hasExpired(SendTimeoutMs)) {
+            onServer = serverCount(database, QStringLiteral("SELECT count(*) FROM operations"));
+            QTest::qWait(5);
+        }
+        const qint64 pid = cli.process().processId();
+        QVERIFY2(pid > 0, qPrintable(cli.process().readAllStandardError()));
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(cli.process().waitForFinished(5000));
+        QVERIFY2(onServer > 0 && onServer < Records, qPrintable(QString::number(onServer)));
+    }
+    const qint64 held = serverCount(database, QStringLiteral("SELECT count(*) FROM operations"));
+    LuminaireRegister local;
+    QVERIFY(local.open(path));
+    const QString registerId =
+        server.value(QStringLiteral("SELECT register_id FROM register_schema"), database);
+    const std::optional<qint64> waiting = local.waitingCount(registerId, target);
+    QVERIFY(waiting);
+    QVERIFY2(
+        Records - *waiting <= held,
+        qPrintable(QStringLiteral("%1 marked sent, %2 held").arg(Records - *waiting).arg(held)));
+
+    RegisterSender sender;
+    sender.start(path, ServerSetting(target));
+    QVERIFY(waitForState(sender, allSent));
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
+             qint64(Records));
+}
+
+void tst_TeamRegister::connectionFailures_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("cause");
+
+    const QString db = QStringLiteral("failures");
+    QTest::newRow("wrong password")
+        << server.setting(QStringLiteral("forgetful"), db) << "неверный пароль";
+    QTest::newRow("role without rights")
+        << server.setting(QStringLiteral("outsider"), db) << "нет прав";
+    QTest::newRow("unknown role") << server.setting(QStringLiteral("nobody_here"), db)
+                                  << "неверный пароль";
+    QTest::newRow("unknown database")
+        << server.setting(QStringLiteral("tech1"), "nosuch") << "нет такой базы данных";
+    QTest::newRow("no register there")
+        << server.setting(QStringLiteral("tech1"), "postgres") << "нет реестра";
+    QTest::newRow("wrong schema version")
+        << server.setting(QStringLiteral("tech1"), "oldschema") << "схема реестра версии 99";
+    QTest::newRow("unreachable socket")
+        << QStringLiteral("host='%1' dbname=%2 user=tech1").arg(dir.path(), db)
+        << "сервер недоступен";
+    QTest::newRow("unreachable port")
+        << QStringLiteral("postgresql://tech1@127.0.0.1:1/failures") << "сервер недоступен";
+    QTest::newRow("TLS required, not offered")
+        << server.loopbackSetting(QStringLiteral("tech1"), db) + QStringLiteral("?sslmode=require")
+        << "не предлагает TLS";
+}
+
+// Each failure is one line naming its cause; the operations go on, and the local register keeps
+// every record for later.
+void tst_TeamRegister::connectionFailures()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, cause);
+    static bool prepared = false;
+    if (!prepared) {
+        QVERIFY(server.createRegister(QStringLiteral("oldschema")));
+        QVERIFY(server.admin(QStringLiteral("UPDATE register_schema SET version = 99"),
+                             QStringLiteral("oldschema")));
+        prepared = true;
+    }
+
+    QString problem;
+    QVERIFY(RegisterServer::open(QStringLiteral("failing"), ServerSetting(setting),
+                                 RegisterServer::Adding, problem)
+                .isEmpty());
+    QVERIFY2(problem.contains(cause), qPrintable(problem));
+    QVERIFY2(!problem.contains(QLatin1Char('\n')), qPrintable(problem));
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("failing")));
+
+    const QString path =
+        dir.filePath(QStringLiteral("failing-%1.sqlite").arg(QTest::currentDataTag()));
+    LuminaireRegister local;
+    QVERIFY(local.open(path));
+    QVERIFY(local.record(sampleOperation(1)));
+    RegisterSender sender;
+    sender.start(path, ServerSetting(setting));
+    QVERIFY(waitForState(sender, [](const RegisterSender::State &s) {
+        return !s.problem.isEmpty() && s.waiting >= 0;
+    }));
+    QCOMPARE(sender.state().problem, problem);
+    QCOMPARE(sender.state().waiting, 1);
+    QVERIFY(local.record(sampleOperation(2)));
+    QCOMPARE(local.history(sampleOperation(2).serialNumber).size(), 1);
+}
+
+// Two technicians give one luminaire a place: the later edit wins on the server whichever
+// arrives last, and both stay in the history with who made them.
+void tst_TeamRegister::laterEditWins()
+{
+    const QString database = QStringLiteral("edits");
+    QVERIFY(!newRegister(database).isEmpty());
+    const QByteArray serial = QByteArray::fromHex("0123456789ABCDEF");
+    const QString first = dir.filePath(QStringLiteral("first.sqlite"));
+    const QString second = dir.filePath(QStringLiteral("second.sqlite"));
+    LuminaireRegister a;
+    LuminaireRegister b;
+    QVERIFY(a.open(first));
+    QVERIFY(b.open(second));
+
+    const auto nextMillisecond = [] {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        while (QDateTime::currentDateTimeUtc() == now) {
+        }
+    };
+    QVERIFY(a.setField(serial, LuminaireRegister::Field::Place, QStringLiteral("Этаж 2"),
+                       QStringLiteral("laptop-a"), QStringLiteral("anna")));
+    nextMillisecond();
+    QVERIFY(b.setField(serial, LuminaireRegister::Field::Place, QStringLiteral("Этаж 3"),
+                       QStringLiteral("laptop-b"), QStringLiteral("boris")));
+    nextMillisecond();
+    QVERIFY(a.setField(serial, LuminaireRegister::Field::Note, QStringLiteral("над дверью"),
+                       QStringLiteral("laptop-a"), QStringLiteral("anna")));
+
+    for (const QString &path : {second, first}) {
+        RegisterSender sender;
+        sender.start(path, ServerSetting(setting(database, QStringLiteral("tech2"))));
+        QVERIFY(waitForState(sender, allSent));
+    }
+    const QString serialText = LuminaireRegister::storedSerialNumber(serial);
+    QCOMPARE(server.value(QStringLiteral("SELECT place || '|' || note FROM luminaires WHERE "
+                                         "serial_number = '%1'")
+                              .arg(serialText),
+                          database),
+             QStringLiteral("Этаж 3|над дверью"));
+    QCOMPARE(server.value(QStringLiteral("SELECT string_agg(user_name || ':' || value, ',' ORDER "
+                                         "BY changed_at) FROM edits"),
+                          database),
+             QStringLiteral("anna:Этаж 2,boris:Этаж 3,anna:над дверью"));
+}
+
+// With the server reachable the same queries read the team's register: luminaires met by anyone,
+// searched, with their history and who recorded it.
+void tst_TeamRegister::readsTheTeamRegister()
+{
+    const QString database = QStringLiteral("reading");
+    const QString target = newRegister(database);
+    QVERIFY(!target.isEmpty());
+    const QString bench = dir.filePath(QStringLiteral("bench.sqlite"));
+    const QString laptop = dir.filePath(QStringLiteral("laptop.sqlite"));
+    QVERIFY(writeBacklog(bench, 3, QStringLiteral("bench-1")));
+    QVERIFY(writeBacklog(laptop, 2, QStringLiteral("laptop-7")));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(laptop));
+        QVERIFY(local.setField(sampleOperation(1).serialNumber, LuminaireRegister::Field::Place,
+                               QStringLiteral("КОРПУС 2, этаж 3"), QStringLiteral("laptop-7"),
+                               QStringLiteral("tech")));
+    }
+    for (const QString &path : {bench, laptop}) {
+        RegisterSender sender;
+        sender.start(path, ServerSetting(target));
+        QVERIFY(waitForState(sender, allSent));
+    }
+
+    LuminaireRegister team;
+    QVERIFY2(team.openServer(ServerSetting(target)), qPrintable(team.problem()));
+    QVERIFY(team.isServer());
+    QVERIFY2(team.source().contains(ServerSetting(target).shown()), qPrintable(team.source()));
+    QCOMPARE(team.luminaires().size(), 3);
+    const QList<LuminaireRegister::Luminaire> found = team.luminaires(QStringLiteral("корпус 2"));
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().serialNumber, sampleOperation(1).serialNumber);
+    QCOMPARE(found.first().place, QStringLiteral("КОРПУС 2, этаж 3"));
+    const QList<OperationRecord> history = team.history(sampleOperation(1).serialNumber);
+    QCOMPARE(history.size(), 2);
+    QSet<QString> hosts;
+    for (const OperationRecord &r : history)
+        hosts.insert(r.host);
+    QCOMPARE(hosts, (QSet<QString>{QStringLiteral("bench-1"), QStringLiteral("laptop-7")}));
+    QCOMPARE(history.first().entries, sampleOperation(1).entries);
+    // A reader never writes: the records reach the server through the sender alone.
+    QVERIFY(!team.record(sampleOperation(9)));
+}
+
+QTEST_GUILESS_MAIN(tst_TeamRegister)
+#include "tst_teamregister.moc"
