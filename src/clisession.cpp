@@ -124,8 +124,9 @@ CliSession::ExitCode CliSession::run(const std::atomic<bool> &stop)
         if (!read.isEmpty())
             serialNumber = read;
     });
-    QObject::connect(&operations, &Operations::lightStateSet, [this](uchar previous, uchar mode) {
-        m_values.insert(QStringLiteral("previousMode"), previous);
+    QObject::connect(&operations, &Operations::lightStateSet, [this](int previous, uchar mode) {
+        m_values.insert(QStringLiteral("previousMode"),
+                        previous == Operations::UnknownMode ? QJsonValue() : QJsonValue(previous));
         m_values.insert(QStringLiteral("mode"), mode);
     });
     QObject::connect(&operations, &Operations::temperatureMeasured, [this](double celsius) {

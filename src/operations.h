@@ -24,6 +24,8 @@ public:
     static constexpr int BaudRate = 9600;
     static constexpr int AddressPauseMs = 100;
     static constexpr int MeasurementMs = 1100;
+    // The previous light mode when the luminaire's answer cannot tell it.
+    static constexpr int UnknownMode = -1;
 
     Operations(Serial *serial, QObject *parent = nullptr);
 
@@ -65,7 +67,8 @@ signals:
     void logged(Operations::LogKind kind, const QString &text);
     // Each is emitted before the entry that shows the value.
     void serialNumberRead(const QByteArray &serialNumber);
-    void lightStateSet(uchar previous, uchar mode);
+    // previous is UnknownMode when the answer cannot tell it.
+    void lightStateSet(int previous, uchar mode);
     void temperatureMeasured(double celsius);
     void firmwareVersionRead(const QString &version);
 
