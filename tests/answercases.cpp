@@ -11,9 +11,10 @@ constexpr int AddressCommand = Serial::SetAddress;
 constexpr int ModeCommand = Serial::SetLightState;
 constexpr int VersionCommand = Serial::ReadFirmwareVersion;
 
-// A luminaire that starts its answer 10 ms after the window has closed, so that all of it lands
-// past the window however the adapter's timer falls, and well inside the next one.
-constexpr int PastTheWindowMs = Serial::ResponseWindowMs + 10;
+// A luminaire that starts its answer 50 ms after the window has closed: all of it lands past
+// that window however the adapter's timer falls and however late the tool opened the window, and
+// well inside the next one.
+constexpr int PastTheWindowMs = Serial::ResponseWindowMs + 50;
 constexpr int UsbLatencyTimerMs = 16;
 
 } // namespace
