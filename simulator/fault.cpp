@@ -32,6 +32,13 @@ Script unchanged(const QByteArray &reply, int delayMs = 0)
     return {{delayMs, reply}};
 }
 
+// The time docs/protocol.md gives the luminaire to answer, and what a late reply misses.
+constexpr int ResponseWindowMs = 500;
+constexpr int LateByAtMostMs = 100;
+// A length byte no frame can carry.
+constexpr quint8 ImpossibleLength = 0xFF;
+constexpr int LongestFrame = 64;
+
 } // namespace
 
 struct Fault::Dice
@@ -98,6 +105,19 @@ const QList<Fault::Row> &Fault::rows()
         {Latency, "latency", "the reply late", "latency {value} ms",
          [](const Fault &f, const QByteArray &reply) { return unchanged(reply, f.m_value); },
          [](Dice &dice) { return latency(dice(1, dice.maxDelayMs)); }},
+        {Late, "late", "the reply 501 to 600 ms late, past the response window", "late {value} ms",
+         [](const Fault &f, const QByteArray &reply) { return unchanged(reply, f.m_value); },
+         [](Dice &dice) { return late(ResponseWindowMs + dice(1, LateByAtMostMs)); }},
+        {StillSending, "still-sending",
+         "a garbled 64-byte reply, bad from its third byte; a request arriving while it is sent "
+         "collides with it and is lost",
+         "garbled 64-byte reply, still sending",
+         [](const Fault &, const QByteArray &reply) {
+             QByteArray bytes = reply.leftJustified(LongestFrame, '\0', true);
+             bytes[2] = char(ImpossibleLength);
+             return unchanged(bytes);
+         },
+         nullptr},
         {Split, "split", "the reply in 2 to 4 pieces with pauses between them",
          "split into {value} pieces, {delay} ms apart",
          [](const Fault &f, const QByteArray &reply) {

@@ -36,6 +36,8 @@ public:
         Status,
         ShortPayload,
         Latency,
+        Late,
+        StillSending,
         Split,
         Noise,
         StrayStart,
@@ -58,6 +60,14 @@ public:
     static Fault status(quint8 status) { return Fault(Status, status); }
     static Fault shortPayload(int bytes) { return Fault(ShortPayload, bytes); }
     static Fault latency(int ms) { return Fault(Latency, ms); }
+    // The reply ms late, where ms is past the response window the protocol gives the luminaire:
+    // the tool repeats meanwhile, and the repeat, queued behind it, is answered right after.
+    static Fault late(int ms) { return Fault(Late, ms); }
+    // A garbled reply as long as a frame can be, whose length byte gives it away as soon as it
+    // arrives, while the luminaire is still sending the rest. On the half-duplex line a request
+    // that arrives meanwhile collides with it: the luminaire never hears the request, and the
+    // rest of the reply is garbled further.
+    static Fault stillSending() { return Fault(StillSending); }
     static Fault split(int pieces = 2, int gapMs = 20) { return Fault(Split, pieces, gapMs); }
     static Fault noise(const QByteArray &bytes = defaultNoise());
     static Fault strayStart() { return Fault(StrayStart); }
@@ -82,6 +92,7 @@ public:
         return m_kind != Scripted && m_kind != DropRequest && !(m_kind == Status && m_value != 0);
     }
     bool hangsUp() const { return m_kind == HangUp; }
+    bool collidesWithRequests() const { return m_kind == StillSending; }
     int hangUpDelayMs() const { return m_kind == HangUp ? m_delayMs : 0; }
 
     // reply is the complete frame the luminaire would send, empty if it would stay silent.

@@ -7,6 +7,9 @@
 #include <limits>
 #include <optional>
 
+// What a luminaire does with each command of docs/protocol.md. Where the protocol leaves the
+// device open (the reply's address byte, the set-address reply's payload, answers to repeats),
+// the choices made here are this simulator's own, and the tool relies on none of them.
 class Luminaire
 {
 public:

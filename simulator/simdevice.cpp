@@ -223,9 +223,14 @@ void SimDevice::readMaster()
                 m_echoDue = receivedAt + byteTime();
             m_echoPending.append(bytes);
         }
+        const bool collided = collidesAt(receivedAt);
+        if (collided)
+            garbleRestOfReply();
         for (const RequestFrame &frame : frames) {
             QString meaning = Luminaire::describeRequest(frame.command, frame.data);
-            if (frame.crcOk)
+            if (collided)
+                meaning += QStringLiteral(" [collided with the reply being sent, not heard]");
+            else if (frame.crcOk)
                 m_requests.push_back({frame, receivedAt});
             else
                 meaning += QStringLiteral(" [bad checksum, ignored]");
@@ -292,6 +297,7 @@ void SimDevice::startNextReply()
         m_output.steps = steps;
         m_output.hangUp = fault.hangsUp();
         m_output.hangUpDelayMs = fault.hangUpDelayMs();
+        m_output.collides = fault.collidesWithRequests();
         m_output.meaning = meaning;
         m_output.due =
             request.receivedAt + std::chrono::milliseconds(steps.isEmpty() ? m_output.hangUpDelayMs
@@ -350,6 +356,8 @@ void SimDevice::serviceOutput()
                     continue;
                 }
                 out.offset += written;
+                if (out.collides)
+                    m_collidingUntil = now + written * perByte;
                 if (perByte > Clock::duration::zero())
                     out.due += perByte;
                 continue;
@@ -369,6 +377,26 @@ void SimDevice::serviceOutput()
         if (out.hangUp)
             closeMaster();
         out.active = false;
+    }
+}
+
+// The luminaire cannot hear while it talks: between the first and the last byte of a colliding
+// reply, and while that last byte is still on the line.
+bool SimDevice::collidesAt(Clock::time_point time) const
+{
+    return (m_output.active && m_output.collides && m_output.started) || time < m_collidingUntil;
+}
+
+// Two transmitters on the line at once: what the tool receives of the rest is noise.
+void SimDevice::garbleRestOfReply()
+{
+    Output &out = m_output;
+    if (!out.active)
+        return;
+    for (qsizetype step = out.step; step < out.steps.size(); ++step) {
+        QByteArray &bytes = out.steps[step].bytes;
+        for (qsizetype i = step == out.step ? out.offset : 0; i < bytes.size(); ++i)
+            bytes[i] = char(~bytes.at(i));
     }
 }
 

@@ -26,7 +26,8 @@
 // its own thread from construction until destruction. Every public function may be called from
 // any thread.
 //
-// Requests are answered one at a time in arrival order while further requests keep being read.
+// Requests are answered one at a time in arrival order while further requests keep being read;
+// only a reply sent with Fault::stillSending() collides with a request that arrives meanwhile.
 // Each well-formed request (good checksum) takes the next queued fault, or else a random one if
 // random faults are on. A reply goes out as a Script: its first piece delayMs after the last byte
 // of the request arrived (plus the reply latency, except for scripted replies), each later piece
@@ -103,6 +104,9 @@ private:
         Clock::time_point due;
         bool hangUp = false;
         int hangUpDelayMs = 0;
+        // A request that arrives while this reply is on the line is lost, and the rest of the
+        // reply garbled.
+        bool collides = false;
         QString meaning;
     };
 
@@ -125,6 +129,8 @@ private:
     void startNextReply();
     void serviceEcho();
     void serviceOutput();
+    bool collidesAt(Clock::time_point time) const;
+    void garbleRestOfReply();
     void serviceUsb();
     ssize_t deliver(const char *bytes, qsizetype count);
     void flushUsb(qsizetype count);
@@ -144,6 +150,8 @@ private:
     RequestParser m_parser;
     std::deque<Request> m_requests;
     Output m_output;
+    // Until when the last byte of a colliding reply written so far is on the line.
+    Clock::time_point m_collidingUntil;
     bool m_masterUsable = false;
     QByteArray m_echoPending;
     Clock::time_point m_echoDue;

@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+// The luminaire's frames as docs/protocol.md lays them out, built and checked here with the
+// simulator's own code, never the tool's.
 class WireFrame
 {
 public:

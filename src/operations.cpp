@@ -141,13 +141,18 @@ void Operations::setLightState(uchar address, uchar mode)
         log(Error, QStringLiteral("Режим не установлен: ") + Serial::describe(r));
         return;
     }
-    const uchar previous = uchar(r.payload.at(0));
+    const uchar reported = uchar(r.payload.at(0));
+    // An answer to a repeat may come after the first request already switched the luminaire:
+    // naming the requested mode, it says nothing about where the luminaire was before.
+    const int previous = r.attempts > 1 && reported == mode ? UnknownMode : reported;
     emit lightStateSet(previous, mode);
-    if (previous == mode)
-        log(Success, QStringLiteral("Режим установлен: ") + Serial::lightStateText(mode) +
-                         QStringLiteral(" (светильник уже был в этом режиме)"));
+    const QString modeSet = QStringLiteral("Режим установлен: ") + Serial::lightStateText(mode);
+    if (previous == UnknownMode)
+        log(Success, modeSet);
+    else if (previous == mode)
+        log(Success, modeSet + QStringLiteral(" (светильник уже был в этом режиме)"));
     else
-        log(Success, QStringLiteral("Режим изменён: ") + Serial::lightStateText(previous) +
+        log(Success, QStringLiteral("Режим изменён: ") + Serial::lightStateText(reported) +
                          QStringLiteral(" → ") + Serial::lightStateText(mode));
 }
 

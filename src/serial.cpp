@@ -8,7 +8,9 @@ Q_LOGGING_CATEGORY(lcLine, "talvera.line", QtInfoMsg)
 Serial::Serial(QObject *parent)
     : QObject(parent)
     , port(new QSerialPort(this))
-{}
+{
+    clock.start();
+}
 
 Serial::~Serial()
 {
@@ -23,7 +25,11 @@ bool Serial::openComPort(const QString &name, int baudRate)
     if (name.isEmpty())
         return false;
 
+    // Answers still on their way to this port arrive whether it was closed meanwhile or not.
+    const QString previousName = port->portName();
     port->setPortName(name);
+    if (port->portName() != previousName)
+        unsettled = false;
     port->setBaudRate(baudRate);
     port->setDataBits(QSerialPort::Data8);
     port->setParity(QSerialPort::NoParity);
@@ -83,11 +89,15 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
         result.code = PortNotOpen;
         return result;
     }
+    if (unsettled)
+        settleLine();
 
     sentRequest = buildRequest(address, command, data);
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        port->clear(QSerialPort::Input);
-        sentAt.start();
+    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+        if (attempt > 1)
+            dropUntilQuiet(sentAtMs, RepeatQuietMs, clock.elapsed() + QuietWaitLimitMs);
+        dropInput();
+        sentAtMs = clock.elapsed();
         port->write(sentRequest);
         qCDebug(lcLine, "sent %s", sentRequest.toHex(' ').toUpper().constData());
         if (port->bytesToWrite() > 0 && !port->waitForBytesWritten(WriteWaitMs)) {
@@ -96,15 +106,22 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
             port->clear(QSerialPort::Output);
             result = Result();
             result.code = WriteFailed;
+            result.attempts = attempt;
+            // Only earlier attempts can still be answered.
+            unsettled = attempt > 1;
             return result;
         }
         ++writtenRequests;
         result = receiveOnce(command);
+        result.attempts = attempt;
         if (result.code == Ok || result.code == DeviceError) {
             answered = true;
             break;
         }
     }
+    // Only a request answered at once leaves nothing behind: an unanswered one may still be
+    // answered late, and after a repeat the luminaire may answer each request it heard.
+    unsettled = result.attempts > 1 || (result.code != Ok && result.code != DeviceError);
     return result;
 }
 
@@ -115,6 +132,7 @@ Serial::Result Serial::receiveOnce(uchar command)
     QByteArrayView echo = sentRequest;
     QElapsedTimer timer;
     timer.start();
+    windowEndMs = clock.elapsed() + ResponseWindowMs;
 
     for (;;) {
         const qint64 elapsed = timer.elapsed();
@@ -136,26 +154,85 @@ Serial::Result Serial::receiveOnce(uchar command)
             }
         }
         const QByteArray chunk = port->readAll();
-        qCDebug(lcLine, "+%lld ms received %s", sentAt.elapsed(),
+        lastByteMs = clock.elapsed();
+        qCDebug(lcLine, "+%lld ms received %s", sinceSentMs(),
                 chunk.toHex(' ').toUpper().constData());
         buffer.append(chunk);
 
         if (acceptResponse(buffer, command, result, echo) == Acceptance::Complete)
             return result;
     }
-    qCDebug(lcLine, "+%lld ms window closed", sentAt.elapsed());
+    qCDebug(lcLine, "+%lld ms window closed", sinceSentMs());
 
     result = Result();
     result.code = buffer.isEmpty() ? NoResponse : BadResponse;
     return result;
 }
 
-Serial::Result Serial::readSerialNumber(uchar address)
+// Judged by time and the line alone: what the luminaire puts in an answer's address byte, or in
+// the address command's payload, is left open, so neither can tell which request it answers.
+void Serial::settleLine()
 {
-    Result r = transact(address, ReadSerialNumber, {});
-    if (r.code == Ok && r.payload.size() != SerialNumberSize)
+    // Bytes that came while nobody was reading may have come just now.
+    takePendingInput();
+    dropUntilQuiet(windowEndMs, LateAnswerGuardMs,
+                   windowEndMs + LateAnswerGuardMs + QuietWaitLimitMs);
+    unsettled = false;
+}
+
+void Serial::dropUntilQuiet(qint64 sinceMs, int quietMs, qint64 giveUpAtMs)
+{
+    for (;;) {
+        if (port->bytesAvailable() > 0)
+            takePendingInput();
+        const qint64 quietFromMs = qMax(sinceMs, lastByteMs);
+        const qint64 leftMs = qMin(quietFromMs + quietMs, giveUpAtMs) - clock.elapsed();
+        if (leftMs <= 0)
+            return;
+        port->clearError();
+        if (!port->waitForReadyRead(int(leftMs)) && port->bytesAvailable() == 0) {
+            // Nothing more can come from a vanished adapter; its waits fail at once.
+            const auto error = port->error();
+            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+                return;
+        }
+    }
+}
+
+// Reads and drops what has arrived, as bytes that came just now.
+void Serial::takePendingInput()
+{
+    if (port->bytesAvailable() == 0) {
+        port->waitForReadyRead(0);
+        port->clearError();
+    }
+    const QByteArray bytes = port->readAll();
+    if (bytes.isEmpty())
+        return;
+    lastByteMs = clock.elapsed();
+    qCDebug(lcLine, "+%lld ms dropped %s", sinceSentMs(), bytes.toHex(' ').toUpper().constData());
+}
+
+// Whatever is left from before a request cannot be its answer.
+void Serial::dropInput()
+{
+    if (lcLine().isDebugEnabled())
+        takePendingInput();
+    port->clear(QSerialPort::Input);
+}
+
+Serial::Result Serial::transactExpecting(uchar address, Command command, const QByteArray &data,
+                                         int minPayload, int maxPayload)
+{
+    Result r = transact(address, command, data);
+    if (r.code == Ok && (r.payload.size() < minPayload || r.payload.size() > maxPayload))
         r.code = BadResponse;
     return r;
+}
+
+Serial::Result Serial::readSerialNumber(uchar address)
+{
+    return transactExpecting(address, ReadSerialNumber, {}, SerialNumberSize, SerialNumberSize);
 }
 
 Serial::Result Serial::setAddress(const QByteArray &serial, uchar address)
@@ -163,70 +240,38 @@ Serial::Result Serial::setAddress(const QByteArray &serial, uchar address)
     QByteArray data = serial.left(SerialNumberSize);
     data.append(char(address));
     // What the luminaire puts in this reply is its own affair: only its size is checked.
-    Result r = transact(DefaultAddress, SetAddress, data);
-    if (r.code == Ok && r.payload.size() < SetAddressDataSize)
-        r.code = BadResponse;
-    return r;
+    return transactExpecting(DefaultAddress, SetAddress, data, SetAddressDataSize);
 }
 
 Serial::Result Serial::setLightState(uchar address, uchar mode)
 {
-    Result r = transact(address, SetLightState, QByteArray(1, char(mode)));
-    if (r.code == Ok && r.payload.size() < LightStateReplySize)
-        r.code = BadResponse;
-    return r;
+    return transactExpecting(address, SetLightState, QByteArray(1, char(mode)),
+                             LightStateReplySize);
 }
 
 Serial::Result Serial::startTempMeasurement(uchar address)
 {
-    return transact(address, StartTempMeasurement, {});
+    return transactExpecting(address, StartTempMeasurement, {}, 0);
 }
 
 Serial::Result Serial::readTemperature(uchar address)
 {
-    Result r = transact(address, ReadTemperature, {});
-    if (r.code == Ok && r.payload.size() < TemperatureReplySize)
-        r.code = BadResponse;
-    return r;
+    return transactExpecting(address, ReadTemperature, {}, TemperatureReplySize);
 }
 
 Serial::Result Serial::readFirmwareVersion(uchar address)
 {
-    Result r = transact(address, ReadFirmwareVersion, {});
-    if (r.code == Ok && r.payload.size() < FirmwareVersionReplySize)
-        r.code = BadResponse;
-    return r;
+    return transactExpecting(address, ReadFirmwareVersion, {}, FirmwareVersionReplySize);
 }
 
-// CRC-16/MODBUS: polynomial 0x8005 taken bit-reversed (0xA001) so that each byte is shifted in
-// from its low end, initial value 0xFFFF, no final XOR.
 quint16 Serial::crc16(const uchar *data, int len)
 {
-    constexpr quint16 ReflectedPolynomial = 0xA001;
-    constexpr quint16 InitialValue = 0xFFFF;
-    quint16 crc = InitialValue;
-    for (int i = 0; i < len; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ ReflectedPolynomial : crc >> 1;
-    }
-    return crc;
+    return Frame::crc16(data, len);
 }
 
 QByteArray Serial::buildRequest(uchar address, uchar command, const QByteArray &data)
 {
-    QByteArray frame;
-    frame.reserve(data.size() + 6);
-    frame.append(char(StartByte));
-    frame.append(char(address));
-    frame.append(char((data.size() + 1) & 0xFF));
-    frame.append(char(command));
-    frame.append(data);
-    const quint16 crc =
-        crc16(reinterpret_cast<const uchar *>(frame.constData()), int(frame.size()));
-    frame.append(char(crc & 0xFF));
-    frame.append(char(crc >> 8));
-    return frame;
+    return Frame(address, command, data).requestBytes();
 }
 
 Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Result &result)
@@ -235,64 +280,30 @@ Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Res
     return acceptResponse(buffer, command, result, noEcho);
 }
 
-// Works on the bytes of one response window as they accumulate. Noise ahead of the first
-// start byte is dropped; once a start byte leads the buffer the response is judged from it
-// alone, never from a later one.
-//
-// A half-duplex adapter that keeps its receiver on hands the request back ahead of the reply.
-// No request of this tool is a valid reply to itself, so a complete copy of it, first in the
-// window, is the adapter's and is dropped once. While only part of it has arrived, its length
-// byte already has the frame wait for the rest; anything that departs from the request is
-// judged as a reply.
 Serial::Acceptance Serial::acceptResponse(QByteArray &buffer, uchar command, Result &result,
                                           QByteArrayView &echo)
 {
-    const qsizetype start = buffer.indexOf(char(StartByte));
-    if (start < 0) {
-        buffer.clear();
-        return Acceptance::NeedMore;
-    }
-    if (start > 0)
-        buffer.remove(0, start);
-    if (!echo.isEmpty() && QByteArrayView(buffer).startsWith(echo)) {
-        buffer.remove(0, echo.size());
-        echo = {};
-        return acceptResponse(buffer, command, result, echo);
-    }
-    if (buffer.size() <= 2)
-        return Acceptance::NeedMore;
-
-    const auto *bytes = reinterpret_cast<const uchar *>(buffer.constData());
-    const int length = bytes[2];
-    const int expected = length + 5;
+    Frame response;
+    const Frame::Verdict verdict = Frame::takeResponse(buffer, command, response, echo);
     result = Result();
-    if (expected > MaxFrameSize) {
-        result.code = BadResponse;
-        return Acceptance::Complete;
-    }
-    if (buffer.size() < expected)
+    switch (verdict) {
+    case Frame::Verdict::NeedMore:
         return Acceptance::NeedMore;
-
-    if (length < 2) {
+    case Frame::Verdict::Malformed:
         result.code = BadResponse;
-        return Acceptance::Complete;
-    }
-    const quint16 crc = crc16(bytes, expected - 2);
-    if (bytes[expected - 2] != (crc & 0xFF) || bytes[expected - 1] != (crc >> 8)) {
+        break;
+    case Frame::Verdict::ChecksumError:
         result.code = ChecksumError;
-        return Acceptance::Complete;
-    }
-    if (bytes[3] != command) {
-        result.code = BadResponse;
-        return Acceptance::Complete;
-    }
-    if (bytes[4] != NoDeviceError) {
+        break;
+    case Frame::Verdict::DeviceError:
         result.code = DeviceError;
-        result.deviceError = bytes[4];
-        return Acceptance::Complete;
+        result.deviceError = response.status();
+        break;
+    case Frame::Verdict::Ok:
+        result.code = Ok;
+        result.payload = response.data();
+        break;
     }
-    result.code = Ok;
-    result.payload = buffer.mid(5, length - 2);
     return Acceptance::Complete;
 }
 

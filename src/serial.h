@@ -1,6 +1,8 @@
 #ifndef SERIAL_H
 #define SERIAL_H
 
+#include "frame.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -16,6 +18,8 @@ QT_END_NAMESPACE
 // Every byte on the line, for field support: off unless QT_LOGGING_RULES="talvera.line.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcLine)
 
+// The link to the luminaire: exchanges of one request and at most one answer, repeated when the
+// answer does not come or cannot be read, on the protocol docs/protocol.md describes.
 class Serial : public QObject
 {
     Q_OBJECT
@@ -37,6 +41,9 @@ public:
         ResultCode code = NoResponse;
         quint8 deviceError = 0;
         QByteArray payload;
+        // The attempt, counted from 1, whose window (or failed write) gave this result; 0 when
+        // no request went out.
+        int attempts = 0;
     };
 
     // The luminaire's commands, by the code that names each on the line.
@@ -86,11 +93,22 @@ public:
     static constexpr int TemperatureReplySize = 2;
     static constexpr int FirmwareVersionReplySize = 1;
 
-    static constexpr int StartByte = 0x3A;
-    static constexpr int MaxFrameSize = 64;
     static constexpr int ResponseWindowMs = 500;
     static constexpr int WriteWaitMs = 500;
     static constexpr int Attempts = 3;
+    // A repeat waits for this much silence, so that it never talks over a luminaire still
+    // sending on the half-duplex line. A USB adapter hands over what it received when its 16 ms
+    // latency timer ticks, so a frame still arriving shows gaps of up to 16 ms; four character
+    // times at 9600 Bd (4.2 ms) and some scheduling slack on top tell those from the end.
+    static constexpr int RepeatQuietMs = 25;
+    // After an exchange that needed a repeat or got no valid answer, answers to its requests may
+    // still come, some just after a window closed. The next request waits until the last window
+    // has run out and the line has then been quiet this long: an answer up to a whole window
+    // late is dropped, not taken for the next request's.
+    static constexpr int LateAnswerGuardMs = ResponseWindowMs;
+    // A line that never falls quiet holds a repeat for at most one window, and the request after
+    // an unsettled exchange for at most one window more than the guard.
+    static constexpr int QuietWaitLimitMs = ResponseWindowMs;
 
     explicit Serial(QObject *parent = nullptr);
     ~Serial() override;
@@ -104,6 +122,8 @@ public:
     static QStringList findComPorts();
     static QList<QSerialPortInfo> openablePorts();
 
+    // Before its first request, waits for the line to settle after an exchange that left it
+    // unsettled.
     Result transact(uchar address, uchar command, const QByteArray &data);
     // Requests written out whole since the port was opened: when an exchange leaves it unchanged,
     // nothing of that exchange can have reached the luminaire.
@@ -128,11 +148,29 @@ public:
     static QString lightStateText(uchar mode);
 
 private:
+    // transact, with Ok downgraded to BadResponse for a payload of another size.
+    Result transactExpecting(uchar address, Command command, const QByteArray &data, int minPayload,
+                             int maxPayload = Frame::MaxSize);
+    void settleLine();
+    // Drops what arrives until the line has been quiet for quietMs since sinceMs (or since the
+    // last byte, if later), or until giveUpAtMs.
+    void dropUntilQuiet(qint64 sinceMs, int quietMs, qint64 giveUpAtMs);
+    void dropInput();
+    void takePendingInput();
+    // What the line trace counts its times from.
+    qint64 sinceSentMs() const { return clock.elapsed() - sentAtMs; }
+
     QSerialPort *port = nullptr;
     bool answered = false;
     QByteArray sentRequest;
-    QElapsedTimer sentAt;
     qint64 writtenRequests = 0;
+
+    // Times on the line, in ms on one monotonic clock.
+    QElapsedTimer clock;
+    qint64 sentAtMs = 0;
+    qint64 lastByteMs = 0;
+    qint64 windowEndMs = 0;
+    bool unsettled = false;
 };
 
 #endif // SERIAL_H

@@ -1,3 +1,4 @@
+#include "answercases.h"
 #include "metatypes.h"
 #include "operatortexts.h"
 #include "programrun.h"
@@ -116,6 +117,8 @@ private slots:
     void chainedSession();
     void serialNumberAtWorkAddress();
     void json();
+    void answersOutOfStep_data();
+    void answersOutOfStep();
     void usageErrors_data();
     void usageErrors();
     void unopenablePort_data();
@@ -334,6 +337,52 @@ void tst_Cli::json()
         QCOMPARE(entries.at(i).toObject().value("kind").toString(), expected.at(i).first);
         QCOMPARE(entries.at(i).toObject().value("text").toString(), expected.at(i).second);
     }
+}
+
+void tst_Cli::answersOutOfStep_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < AnswerCases::cases().size(); ++i)
+        QTest::newRow(AnswerCases::cases().at(i).name) << i;
+}
+
+// Operations one after another on one port, held open for the whole run.
+void tst_Cli::answersOutOfStep()
+{
+    QFETCH(int, index);
+    const AnswerCases::Case &c = AnswerCases::cases().at(index);
+    SimDevice device;
+    AnswerCases::setUp(c, device);
+    QStringList arguments{"--json", "--keep-going", "--serial", serialText};
+    for (AnswerCases::Operation operation : c.operations)
+        arguments.append(operation == AnswerCases::Operation::Alarm ? "alarm" : "version");
+    Cli cli(withPort(device, arguments));
+
+    const bool failed = std::any_of(c.lines.cbegin(), c.lines.cend(),
+                                    [](const LogLine &l) { return l.kind == MainWindow::Error; });
+    QCOMPARE(cli.finish(), failed ? 1 : 0);
+    const QHash<QString, MainWindow::LogKind> kinds{{"title", MainWindow::Title},
+                                                    {"info", MainWindow::Info},
+                                                    {"success", MainWindow::Success},
+                                                    {"warning", MainWindow::Warning},
+                                                    {"error", MainWindow::Error}};
+    QList<LogLine> lines;
+    QList<QJsonValue> previousModes;
+    for (const QString &text : cli.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+        for (const QJsonValue entry : object.value("entries").toArray())
+            lines.append({kinds.value(entry.toObject().value("kind").toString()),
+                          entry.toObject().value("text").toString(),
+                          {}});
+        if (object.contains("mode"))
+            previousModes.append(object.value("previousMode"));
+    }
+    QCOMPARE(lines, c.lines);
+    QCOMPARE(previousModes, c.previousModes);
+    QCOMPARE(AnswerCases::requestsOnTheWire(device), c.requests);
+    QCOMPARE(device.pendingFaults(), 0);
+    QCOMPARE(device.luminaire().lightMode(), c.modeAfter);
+    QCOMPARE(device.luminaire().address(), c.addressAfter);
 }
 
 void tst_Cli::usageErrors_data()

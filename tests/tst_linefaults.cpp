@@ -1,3 +1,4 @@
+#include "answercases.h"
 #include "cputime.h"
 #include "loglines.h"
 #include "metatypes.h"
@@ -29,7 +30,9 @@ private slots:
     void deviceStatus();
     void garbledReplies_data();
     void garbledReplies();
-    void lateAddressReplyInTheResetsWindow();
+    void lateAddressReplyBeforeTheReset();
+    void answersOutOfStep_data();
+    void answersOutOfStep();
     void unplugged_data();
     void unplugged();
     void portHeldByAnotherProgram();
@@ -144,11 +147,10 @@ void tst_LineFaults::garbledReplies()
     QVERIFY(h.portIsFree());
 }
 
-// An address reply is judged by its size alone. A reply to the work address that comes after all
-// three of its windows, into the window of a reset whose own request was lost, therefore passes
-// for the reset's: one exchange, and the luminaire stays at the work address. It takes a reply
-// more than a second late and a lost request together.
-void tst_LineFaults::lateAddressReplyInTheResetsWindow()
+// An address reply is judged by its size alone, so only time tells whose it is. A reply to the
+// work address that comes 200 ms after the last of its windows, ahead of a reset whose first
+// request is lost, is dropped while the line settles: the reset is confirmed by its own answer.
+void tst_LineFaults::lateAddressReplyBeforeTheReset()
 {
     WindowHarness h;
     QVERIFY(h.readSerialNumber());
@@ -159,8 +161,36 @@ void tst_LineFaults::lateAddressReplyInTheResetsWindow()
 
     QCOMPARE(h.newLines(),
              (Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::noAnswer), reset}));
-    QCOMPARE(h.device.receivedFrames().size(), 4);
-    QCOMPARE(h.device.luminaire().address(), quint8(Serial::WorkAddress));
+    QCOMPARE(h.device.receivedFrames().size(), 5);
+    QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
+    QVERIFY(h.controlsEnabled());
+}
+
+void tst_LineFaults::answersOutOfStep_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < AnswerCases::cases().size(); ++i)
+        QTest::newRow(AnswerCases::cases().at(i).name) << i;
+}
+
+// Operations clicked one after another, each on a port opened for it.
+void tst_LineFaults::answersOutOfStep()
+{
+    QFETCH(int, index);
+    const AnswerCases::Case &c = AnswerCases::cases().at(index);
+    WindowHarness h;
+    QVERIFY(h.readSerialNumber());
+    AnswerCases::setUp(c, h.device);
+
+    for (AnswerCases::Operation operation : c.operations)
+        h.click(operation == AnswerCases::Operation::Alarm ? Widget::alarm : Widget::version);
+
+    QCOMPARE(h.newLines(), c.lines);
+    QCOMPARE(AnswerCases::requestsOnTheWire(h.device), c.requests);
+    QCOMPARE(h.device.pendingFaults(), 0);
+    // Requests still queued in the luminaire when the tool is done cannot change these.
+    QCOMPARE(h.device.luminaire().lightMode(), c.modeAfter);
+    QCOMPARE(h.device.luminaire().address(), c.addressAfter);
     QVERIFY(h.controlsEnabled());
 }
 

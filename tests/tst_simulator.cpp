@@ -53,6 +53,7 @@ private slots:
 
     void answersOverPty();
     void requestsQueueBehindSlowReplies();
+    void requestCollidesWithAReplyStillSent();
     void scriptDelays();
     void pacingAndLatency();
     void echoingAdapter();
@@ -296,6 +297,10 @@ void tst_Simulator::faultTransforms_data()
         << Fault::shortPayload(20) << r
         << Script{{0, WireFrame::reply(0, 0x33, 0, serial.left(7))}};
     QTest::newRow("latency") << Fault::latency(50) << r << Script{{50, r}};
+    QTest::newRow("late") << Fault::late(550) << r << Script{{550, r}};
+    QByteArray babble = r + QByteArray(64 - r.size(), '\0');
+    babble[2] = char(0xFF);
+    QTest::newRow("still sending") << Fault::stillSending() << r << Script{{0, babble}};
     QTest::newRow("split") << Fault::split(3, 10) << r
                            << Script{{0, r.mid(0, 5)}, {10, r.mid(5, 5)}, {10, r.mid(10)}};
     QTest::newRow("noise") << Fault::noise() << r << Script{{0, Fault::defaultNoise() + r}};
@@ -392,6 +397,42 @@ void tst_Simulator::requestsQueueBehindSlowReplies()
     QCOMPARE(sim.appliedFaults(), (QList<Fault>{Fault::silence(), Fault::latency(100), Fault()}));
     QCOMPARE(sim.luminaire().lightMode(), quint8(30));
     QCOMPARE(sim.pendingFaults(), 0);
+}
+
+// Half duplex: the luminaire cannot hear while it sends, and two senders garble the line.
+void tst_Simulator::requestCollidesWithAReplyStillSent()
+{
+    SimDevice sim;
+    PtyEnd port(sim.portName());
+    // Slow enough that the reply is still on the line however late the test thread runs.
+    sim.setBaudRate(1200);
+    sim.enqueue(Fault::stillSending());
+    const QByteArray toAlarm = request(0, 0x65, QByteArray(1, 100));
+    const QByteArray wasOff(1, '\0');
+    const QByteArray sent =
+        Fault::stillSending().apply(WireFrame::reply(0, 0x65, 0, wasOff)).first().bytes;
+
+    QVERIFY(port.send(toAlarm));
+    PtyEnd::Received received = port.receive(1);
+    QCOMPARE(received.bytes, sent.left(1));
+    QVERIFY(port.send(request(0, 0x65, QByteArray(1, 30))));
+    received.bytes += port.receive(sent.size() - 1).bytes;
+
+    QCOMPARE(received.bytes.size(), sent.size());
+    const qsizetype clean =
+        std::mismatch(sent.cbegin(), sent.cend(), received.bytes.cbegin()).first - sent.cbegin();
+    QVERIFY2(clean < sent.size(), "nothing garbled");
+    for (qsizetype i = clean; i < sent.size(); ++i)
+        QCOMPARE(quint8(received.bytes.at(i)), quint8(~sent.at(i)));
+    // The luminaire acted on the first request only, and answers nothing more.
+    QCOMPARE(sim.receivedFrames().size(), 2);
+    QCOMPARE(sim.appliedFaults().size(), 1);
+    QCOMPARE(sim.luminaire().lightMode(), quint8(100));
+    QCOMPARE(port.receive(1, 300).bytes, QByteArray());
+
+    QVERIFY(port.send(request(0, 0x65, QByteArray(1, 30))));
+    const QByteArray reply = WireFrame::reply(0, 0x65, 0, QByteArray(1, 100));
+    QCOMPARE(port.receive(reply.size()).bytes.toHex(' '), reply.toHex(' '));
 }
 
 void tst_Simulator::scriptDelays()

@@ -168,7 +168,8 @@ private:
             const QString mode = modeName(modeOf(op));
             if (at < lines.size() && lines.at(at).kind == Kind::Success) {
                 const QString text = lines.at(at).text;
-                bool known = text == Texts::keptMode(mode);
+                // Without a claim about the mode before, when only a repeat was answered.
+                bool known = text == Texts::keptMode(mode) || text == Texts::modeSet + mode;
                 for (quint8 previous : {Serial::LightOff, Serial::LightStandby, Serial::LightAlarm})
                     known = known || (previous != modeOf(op) &&
                                       text == Texts::changedMode(modeName(previous), mode));

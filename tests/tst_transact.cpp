@@ -24,6 +24,8 @@ class tst_Transact : public QObject
 private slots:
     void exchange_data();
     void exchange();
+    void nextExchangeWaits_data();
+    void nextExchangeWaits();
     void closedPort();
     void writeFailureNeverReachesTheLine();
     void unpluggedDuringWindow();
@@ -121,10 +123,48 @@ void tst_Transact::exchange()
     QCOMPARE(r.payload, code == Serial::Ok ? serialNumber : QByteArray());
     const QList<RequestFrame> frames = device.receivedFrames();
     QCOMPARE(frames.size(), requests);
+    QCOMPARE(r.attempts, requests);
     for (const RequestFrame &frame : frames)
         QCOMPARE(frame.raw.toHex(' '), QByteArray("3a 00 01 33 4d 79"));
     QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(cpu < cpuBudgetMs(150), qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+}
+
+void tst_Transact::nextExchangeWaits_data()
+{
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+
+    const Fault silence = Fault::silence();
+    const int window = Serial::ResponseWindowMs;
+    const int guard = Serial::LateAnswerGuardMs;
+    QTest::newRow("answered at once: no wait") << QList<Fault>{} << 0 << window - 100;
+    // The repeat went out some 30 ms in and was answered at once; its window still runs.
+    QTest::newRow("answered at the repeat: the repeat's window, then the guard")
+        << QList<Fault>{Fault::corruptCrc()} << window + guard - 100 << window + guard + 1000;
+    QTest::newRow("no answer: the guard")
+        << QList<Fault>{silence, silence, silence} << guard - 50 << guard + 1000;
+}
+
+// How long the exchange after another takes against a luminaire that answers at once.
+void tst_Transact::nextExchangeWaits()
+{
+    QFETCH(QList<Fault>, faults);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+
+    SimDevice device;
+    device.enqueue(faults);
+    Serial serial;
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+    serial.transact(0, 0x33, {});
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(serial.transact(0, 0x33, {}).code, Serial::Ok);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
 }
 
 void tst_Transact::closedPort()
