@@ -4,6 +4,7 @@
 #include "operations.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -14,6 +15,7 @@ QT_END_NAMESPACE
 class LuminaireRegister;
 class OperationRecorder;
 class QLabel;
+class RegisterWindow;
 class Serial;
 
 class MainWindow : public QMainWindow
@@ -34,8 +36,15 @@ public:
 
     void setControlsEnabled(bool enabled);
     void addToLog(const QString &text, MainWindow::LogKind kind);
-    // Records go to this register file from now on (the shared one unless told otherwise).
+    // Records go to this register file from now on (the shared one unless told otherwise); an
+    // empty path records nothing, as talvera-cli's --no-register.
     void useRegister(const QString &path);
+    // The log as shown (.html, .htm) or as talvera-cli prints it (any other name); says in the
+    // status bar how it went.
+    bool saveLog(const QString &path);
+    QString logText() const;
+    // Opens the register window, or brings it to the front.
+    RegisterWindow *showRegisterWindow();
 
 private slots:
     void on_pushButton_request_clicked();
@@ -44,6 +53,8 @@ private slots:
     void on_pushButton_3_clicked();
     void on_pushButton_4_clicked();
     void on_pushButton_version_clicked();
+    void on_action_saveLog_triggered();
+    void on_action_register_triggered();
 
 private:
     bool openPort();
@@ -63,6 +74,8 @@ private:
     LuminaireRegister *luminaireRegister = nullptr;
     OperationRecorder *recorder = nullptr;
     QLabel *registerState = nullptr;
+    QPointer<RegisterWindow> registerWindow;
+    QString logFolder;
     // Logging lets clicks through before the controls are locked; one that arrives while an
     // operation runs must not start another inside it.
     bool running = false;
