@@ -10,5 +10,6 @@ void benchStartup(Table &table);
 void benchProbing(Table &table);
 void benchLog(Table &table);
 void benchFirstRequest(Table &table);
+void benchRegister(Table &table);
 
 #endif // BENCHES_H

@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
         {"log", benchLog},
         {"probing", benchProbing},
         {"firstrequest", benchFirstRequest},
+        {"register", benchRegister},
     };
     const QStringList chosen = app.arguments().mid(1);
 
