@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -85,6 +86,11 @@ RegisterWindow::RegisterWindow(LuminaireRegister *luminaireRegister, QWidget *pa
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RegisterWindow::showHistory);
     connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &RegisterWindow::search);
+    // Once the view has let go of the editor.
+    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (m_stale)
+            QTimer::singleShot(0, this, &RegisterWindow::refresh);
+    });
     // Enter takes the search to the luminaires it found.
     connect(ui->lineEdit_search, &QLineEdit::returnPressed, this, [this, table] {
         if (m_luminaires->rowCount() == 0)
@@ -178,6 +184,16 @@ void RegisterWindow::tell(const QString &text)
     ui->label_status->setText(text);
 }
 
+bool RegisterWindow::typing() const
+{
+    // The view's editors are the only widgets on its viewport; one it has let go of is hidden
+    // until it is deleted.
+    const QList<QWidget *> editors =
+        ui->tableView_luminaires->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(editors.cbegin(), editors.cend(),
+                       [](const QWidget *editor) { return !editor->isHidden(); });
+}
+
 QByteArray RegisterWindow::currentSerialNumber() const
 {
     const QModelIndex current = ui->tableView_luminaires->currentIndex();
@@ -199,6 +215,12 @@ void RegisterWindow::select(const QByteArray &serialNumber)
 
 void RegisterWindow::refresh()
 {
+    // Reading the register again would take away a place or a note being typed.
+    if (typing()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     const QByteArray current = currentSerialNumber();
     m_luminaires->refresh();
     select(current);

@@ -48,6 +48,7 @@ private:
     void showMoreHistory();
     void select(const QByteArray &serialNumber);
     QByteArray currentSerialNumber() const;
+    bool typing() const;
     QList<QByteArray> chosenSerialNumbers(Scope scope);
     QList<LuminaireRegister::Luminaire> chosenLuminaires(Scope scope);
     void tell(const QString &text);
@@ -62,6 +63,8 @@ private:
     LuminaireTableModel *m_luminaires;
     LuminaireHistoryModel *m_history;
     int m_historyShown = 0;
+    // The register changed while a place or a note was being typed.
+    bool m_stale = false;
     QString m_folder;
 };
 

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -134,6 +135,7 @@ private slots:
     void sortsByColumn();
     void editsInPlace_data();
     void editsInPlace();
+    void editOutlastsARecord();
     void historyNewestFirst();
     void historyReadAsScrolled();
     void exportsCsv();
@@ -357,6 +359,24 @@ void tst_RegisterWindow::editsInPlace()
         search(typed.right(6).toUpper());
         QCOMPARE(shownSerialNumbers(table()), QStringList{shown(Stairs)});
     }
+}
+
+// An operation recorded meanwhile in the main window reads the register again only once the
+// place being typed has been saved.
+void tst_RegisterWindow::editOutlastsARecord()
+{
+    const QModelIndex cell = table()->model()->index(rowOf(Quoted), LuminaireTableModel::Place);
+    table()->setCurrentIndex(cell);
+    table()->edit(cell);
+    const QPointer<QLineEdit> editor = table()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    typeText(editor, QStringLiteral("Щит 7"));
+    m_registerWindow->refresh();
+    QVERIFY(editor && !editor->isHidden());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(table()->model()->index(rowOf(Quoted), LuminaireTableModel::Place).data(),
+                 QVariant(QStringLiteral("Щит 7")));
+    QCOMPARE(table()->currentIndex().row(), rowOf(Quoted));
 }
 
 void tst_RegisterWindow::historyNewestFirst()
