@@ -17,5 +17,5 @@ QString LogHtml::line(Operations::LogKind kind, const QString &text, const QStri
     case Operations::Error:
         return indent + QStringLiteral("<span style='color:#c62828'>%1</span>").arg(marked);
     }
-    return escaped;
+    return text.toHtmlEscaped();
 }

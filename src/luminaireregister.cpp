@@ -141,7 +141,7 @@ QList<OperationRecord::Entry> entriesFromJson(const QString &json)
 {
     QList<OperationRecord::Entry> entries;
     const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
-    for (const QJsonValue &value : array) {
+    for (const auto &value : array) {
         const QString kind = value[QLatin1String("kind")].toString();
         Operations::LogKind logKind = Operations::Info;
         for (Operations::LogKind k : {Operations::Title, Operations::Info, Operations::Success,

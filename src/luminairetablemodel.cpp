@@ -150,7 +150,7 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const QVariant value = stored(index.row(), column);
+    QVariant value = stored(index.row(), column);
     if (const auto field = fieldOf(column)) {
         const QHash<QString, QString> &typed = m_typed[int(*field)];
         const auto it = typed.constFind(stored(index.row(), SerialNumber).toString());

@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -86,11 +85,14 @@ RegisterWindow::RegisterWindow(LuminaireRegister *luminaireRegister, QWidget *pa
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RegisterWindow::showHistory);
     connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &RegisterWindow::search);
-    // Once the view has let go of the editor.
-    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        if (m_stale)
-            QTimer::singleShot(0, this, &RegisterWindow::refresh);
-    });
+    // Queued: once the view has let go of the editor.
+    connect(
+        table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+        [this] {
+            if (m_stale)
+                refresh();
+        },
+        Qt::QueuedConnection);
     // Enter takes the search to the luminaires it found.
     connect(ui->lineEdit_search, &QLineEdit::returnPressed, this, [this, table] {
         if (m_luminaires->rowCount() == 0)
@@ -147,7 +149,7 @@ void RegisterWindow::addScopeMenu(QPushButton *button, const QString &title, con
     QAction *selected = menu->addAction(QString());
     QAction *shown = menu->addAction(QString());
     connect(menu, &QMenu::aboutToShow, this, [this, selected, shown] {
-        const int count = ui->tableView_luminaires->selectionModel()->selectedRows().size();
+        const qsizetype count = ui->tableView_luminaires->selectionModel()->selectedRows().size();
         selected->setText(QStringLiteral("Выбранные светильники (%1)…").arg(count));
         selected->setEnabled(count > 0);
         shown->setText(ui->lineEdit_search->text().isEmpty()
