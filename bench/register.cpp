@@ -415,6 +415,16 @@ void benchRegister(Table &table)
     }
     const qint64 filledSize = fileSize(path);
 
+    table.info(QStringLiteral("9 register of %L1 luminaires and %L2 operations: made in one "
+                              "transaction / file")
+                   .arg(Luminaires)
+                   .arg(OperationCount),
+               Table::value(fillMs / 1000, "s"), Table::value(filledSize / 1048576.0, "MiB"),
+               Table::value(double(filledSize) / OperationCount, "B") +
+                   QStringLiteral(" an operation"));
+
+    benchClicks(table, path);
+
     // How much one more operation adds, written as the window writes it.
     {
         constexpr int Records = 1000;
@@ -454,15 +464,6 @@ void benchRegister(Table &table)
                    Table::value(syncMs(dir.path()), "ms"), QStringLiteral("—"),
                    QStringLiteral("—"));
     }
-    table.info(QStringLiteral("9 register of %L1 luminaires and %L2 operations: made in one "
-                              "transaction / file")
-                   .arg(Luminaires)
-                   .arg(OperationCount),
-               Table::value(fillMs / 1000, "s"), Table::value(filledSize / 1048576.0, "MiB"),
-               Table::value(double(filledSize) / OperationCount, "B") +
-                   QStringLiteral(" an operation"));
-
-    benchClicks(table, path);
 
     MainWindow window;
     window.useRegister(path);

@@ -69,8 +69,8 @@ RegisterWindow::RegisterWindow(LuminaireRegister *luminaireRegister, QWidget *pa
     const int padding = 3 * metrics.averageCharWidth();
     const int widths[LuminaireTableModel::ColumnCount] = {
         metrics.horizontalAdvance(QStringLiteral("0000 0000 0000 0000")) + padding,
-        metrics.averageCharWidth() * 26,
-        metrics.averageCharWidth() * 22,
+        metrics.averageCharWidth() * 24,
+        metrics.averageCharWidth() * 18,
         metrics.horizontalAdvance(QStringLiteral("Прошивка")) + padding,
         metrics.horizontalAdvance(QStringLiteral("Температура, °C")) + padding,
         metrics.horizontalAdvance(QStringLiteral("Чтение серийного номера")) + padding,
