@@ -12,11 +12,12 @@ LuminaireHistoryModel::LuminaireHistoryModel(LuminaireRegister *luminaireRegiste
 void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
 {
     m_serialNumber = serialNumber;
-    if (serialNumber.isEmpty()) {
+    const QSqlDatabase db = m_register->readingDatabase();
+    if (serialNumber.isEmpty() || !db.isOpen()) {
         clear();
         return;
     }
-    QSqlQuery query(m_register->readingDatabase());
+    QSqlQuery query(db);
     if (!query.prepare(LuminaireRegister::historySelect())) {
         clear();
         return;

@@ -61,7 +61,10 @@ void LuminaireTableModel::sort(int column, Qt::SortOrder order)
 
 QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
 {
-    QSqlQuery query(m_register->readingDatabase());
+    const QSqlDatabase db = m_register->readingDatabase();
+    if (!db.isOpen())
+        return QSqlQuery();
+    QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
     QString sql = LuminaireRegister::luminaireSelect();
     if (!m_search.isEmpty())
