@@ -11,5 +11,6 @@ void benchProbing(Table &table);
 void benchLog(Table &table);
 void benchFirstRequest(Table &table);
 void benchTeamRegister(Table &table);
+void benchRegister(Table &table);
 
 #endif // BENCHES_H

@@ -35,6 +35,7 @@ int main(int argc, char *argv[])
         {"probing", benchProbing},
         {"firstrequest", benchFirstRequest},
         {"team", benchTeamRegister},
+        {"register", benchRegister},
     };
     const QStringList chosen = app.arguments().mid(1);
 

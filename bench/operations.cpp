@@ -4,6 +4,8 @@
 #include "table.h"
 #include "windowharness.h"
 
+#include <QTemporaryDir>
+
 #include <atomic>
 
 namespace {
@@ -93,7 +95,10 @@ void benchOperations(Table &table)
         {"pushButton_version", "firmware version", AddressPauses, {}, {}, {}, {}},
     };
 
+    // Each click records, as the tool's do, to a register of its own that starts empty.
+    QTemporaryDir registerFolder;
     WindowHarness h;
+    h.window.useRegister(registerFolder.filePath(QStringLiteral("register.sqlite")));
     LineLog line;
     paceLine(h.device, line);
     for (int round = 0; round < Rounds; ++round) {

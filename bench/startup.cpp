@@ -1,44 +1,9 @@
 #include "benches.h"
 #include "measure.h"
 #include "table.h"
+#include "windowrun.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-
-namespace {
-
-// Milliseconds from the start to the application made, to the window built and to it shown.
-enum Stage { Application, Built, Shown, Stages };
-
-struct Run
-{
-    bool ok = false;
-    double ms[Stages] = {};
-    double peakKb = 0;
-};
-
-// Starts the program and reads what it reports: when its window was built and shown, and its
-// peak resident memory.
-Run start(const QString &program, const QStringList &arguments)
-{
-    Run run;
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    const qint64 started = wallNs();
-    process.start(program, arguments);
-    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return run;
-    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-    run.ok = lines.size() == Stages + 1;
-    for (int i = 0; run.ok && i < Stages; ++i)
-        run.ms[i] = (lines.at(i).toLongLong(&run.ok) - started) / 1e6;
-    if (run.ok)
-        run.peakKb = lines.at(Stages).toDouble(&run.ok);
-    return run;
-}
-
-} // namespace
 
 void benchStartup(Table &table)
 {
@@ -46,6 +11,8 @@ void benchStartup(Table &table)
     const QString dir = QCoreApplication::applicationDirPath();
     const QString tool = dir + QStringLiteral("/bench-window-tool");
     const QString empty = dir + QStringLiteral("/bench-window-empty");
+    using Stage = WindowRun::Stage;
+    constexpr int Stages = WindowRun::Stages;
     struct Variant
     {
         QString program;
@@ -62,12 +29,12 @@ void benchStartup(Table &table)
     enum { Tool, Empty, Probe, Label, Variants };
 
     for (const Variant &v : variants)
-        start(v.program, v.arguments);
+        WindowRun::start(v.program, v.arguments);
     int failures = 0;
     for (int i = 0; i < Runs; ++i) {
         for (int k = 0; k < Variants; ++k) {
             Variant &v = variants[(i + k) % Variants];
-            const Run run = start(v.program, v.arguments);
+            const WindowRun run = WindowRun::start(v.program, v.arguments);
             if (!run.ok) {
                 ++failures;
                 continue;
@@ -80,9 +47,10 @@ void benchStartup(Table &table)
     if (failures > 0)
         table.error(QStringLiteral("start-up: %1 runs failed").arg(failures));
 
-    auto shown = [&variants](int k) { return median(variants[k].stageMs[Shown]); };
+    auto shown = [&variants](int k) { return median(variants[k].stageMs[Stage::Shown]); };
     auto building = [&variants](int k) {
-        return median(variants[k].stageMs[Built]) - median(variants[k].stageMs[Application]);
+        return median(variants[k].stageMs[Stage::Built]) -
+               median(variants[k].stageMs[Stage::Application]);
     };
     auto peak = [&variants](int k) { return median(variants[k].peakKb) / 1024; };
     table.goal(QStringLiteral("4 start to window shown (median of %1)").arg(Runs),
@@ -98,11 +66,11 @@ void benchStartup(Table &table)
                               "window: %2 ms); the tool's window then takes %3 ms to build, of "
                               "which `findComPorts` alone takes %4 ms, and %5 ms more to show; "
                               "an empty window with one label of text: %6 ms to shown, %7 MiB")
-                   .arg(median(variants[Tool].stageMs[Application]), 0, 'f', 1)
-                   .arg(median(variants[Empty].stageMs[Application]), 0, 'f', 1)
+                   .arg(median(variants[Tool].stageMs[Stage::Application]), 0, 'f', 1)
+                   .arg(median(variants[Empty].stageMs[Stage::Application]), 0, 'f', 1)
                    .arg(building(Tool), 0, 'f', 1)
                    .arg(building(Probe), 0, 'f', 1)
-                   .arg(shown(Tool) - median(variants[Tool].stageMs[Built]), 0, 'f', 1)
+                   .arg(shown(Tool) - median(variants[Tool].stageMs[Stage::Built]), 0, 'f', 1)
                    .arg(shown(Label), 0, 'f', 1)
                    .arg(peak(Label), 0, 'f', 1));
 }

@@ -1,14 +1,19 @@
 #include "mainwindow.h"
+#include "registerwindow.h"
 #include "serial.h"
 #include "shownprobe.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    // Whatever it records goes to a register of its own, never to the technician's.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     // "request PORT" shows the window and presses "Запрос" on that port as soon as it can.
@@ -34,6 +39,20 @@ int main(int argc, char *argv[])
         return 0;
     }
     MainWindow window;
+    // "alone FILE" records to that register; "register FILE" also shows it in the register
+    // window, with the first luminaire's history.
+    if (arguments.size() == 3 && (arguments.at(1) == QLatin1String("alone") ||
+                                  arguments.at(1) == QLatin1String("register"))) {
+        window.useRegister(arguments.at(2));
+        if (arguments.at(1) == QLatin1String("register")) {
+            window.show();
+            auto *table = window.showRegisterWindow()->findChild<QTableView *>();
+            table->selectRow(0);
+            ShownProbe::stamp();
+            new ShownProbe(table->viewport());
+            return app.exec();
+        }
+    }
     ShownProbe::stamp();
     new ShownProbe(&window);
     window.show();

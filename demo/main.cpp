@@ -1,4 +1,7 @@
+#include "luminaireregister.h"
+#include "luminairetablemodel.h"
 #include "mainwindow.h"
+#include "registerwindow.h"
 #include "simdevice.h"
 #include "simoptions.h"
 
@@ -6,7 +9,12 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 
@@ -91,6 +99,51 @@ bool runSession(MainWindow &window)
     return failed.isEmpty();
 }
 
+bool savePicture(QWidget *widget, const QString &path, const QString &what)
+{
+    const QPixmap shot = widget->grab();
+    if (!shot.save(path, "PNG"))
+        return false;
+    print(QStringLiteral("%1: %2 (%3x%4, window %5x%6)")
+              .arg(what, path)
+              .arg(shot.width())
+              .arg(shot.height())
+              .arg(widget->width())
+              .arg(widget->height()));
+    return true;
+}
+
+// The luminaire just read gets its place, typed below the log as a technician types it.
+void givePlace(MainWindow &window)
+{
+    auto *place = window.findChild<QLineEdit *>(QStringLiteral("lineEdit_place"));
+    place->setText(QStringLiteral("Демо-стенд, этаж 1"));
+    emit place->returnPressed();
+}
+
+// The register as the session left it, shown in the register window and exported for handing
+// over.
+bool showRegister(MainWindow &window, const QString &csv, const QString &picture)
+{
+    RegisterWindow *registerWindow = window.showRegisterWindow();
+    auto *table = registerWindow->findChild<QTableView *>(QStringLiteral("tableView_luminaires"));
+    table->selectRow(0);
+    QCoreApplication::processEvents();
+    const QAbstractItemModel *model = table->model();
+    print(QStringLiteral("Register window: %1 luminaire(s)").arg(model->rowCount()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.append(model->headerData(column, Qt::Horizontal).toString() +
+                         QStringLiteral(": ") + model->index(row, column).data().toString());
+        print(QStringLiteral("  ") + cells.join(QStringLiteral("; ")));
+    }
+    if (!registerWindow->exportLuminaires(csv))
+        return false;
+    print(QStringLiteral("CSV: %1").arg(csv));
+    return savePicture(registerWindow, picture, QStringLiteral("Register window"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -98,6 +151,11 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window records every operation: to a register of the demo's own, which goes with it,
+    // never to the technician's.
+    QTemporaryDir registerFolder;
+    if (registerFolder.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(registerFolder.path()));
     QApplication app(argc, argv);
     // The window remembers the port that answered: the demo's own settings, not the tool's.
     QApplication::setOrganizationName(QStringLiteral("Talvera"));
@@ -108,8 +166,10 @@ int main(int argc, char *argv[])
         QStringLiteral("The reader's window against a simulated luminaire on a pseudo-terminal. "
                        "With a display it opens the window; without one, or with --scripted, it "
                        "reads the serial number, sets standby, alarm and alarm again, measures the "
-                       "temperature and reads the firmware version, prints the log and saves a "
-                       "screenshot."));
+                       "temperature and reads the firmware version, prints the log, gives the "
+                       "luminaire its place, shows the register window, exports it to CSV and "
+                       "saves screenshots of both windows. The demo keeps its register in a "
+                       "temporary folder of its own."));
     parser.addHelpOption();
     const QCommandLineOption scriptedOption(QStringLiteral("scripted"),
                                             QStringLiteral("Run the scripted session."));
@@ -118,7 +178,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Where the scripted session saves its screenshot (default "
                        "demo-session.png)."),
         QStringLiteral("png"), QStringLiteral("demo-session.png"));
-    parser.addOptions({scriptedOption, screenshotOption});
+    const QCommandLineOption csvOption(
+        QStringLiteral("csv"),
+        QStringLiteral("Where the scripted session exports the register (default "
+                       "demo-luminaires.csv)."),
+        QStringLiteral("file"), QStringLiteral("demo-luminaires.csv"));
+    parser.addOptions({scriptedOption, screenshotOption, csvOption});
     SimOptions::addTo(parser);
     SimOptions options;
     if (!options.parse(parser, QApplication::arguments()))
@@ -130,6 +195,7 @@ int main(int argc, char *argv[])
     options.applyTo(device);
 
     MainWindow window;
+    print(QStringLiteral("Register: %1").arg(LuminaireRegister::defaultPath()));
     auto *ports = window.findChild<QComboBox *>(QStringLiteral("comboBox_com_ports"));
     ports->setEditText(device.portName());
     window.show();
@@ -148,15 +214,16 @@ int main(int argc, char *argv[])
 
     print(QString());
     const bool worked = runSession(window);
+    givePlace(window);
     const QString path = QDir::current().absoluteFilePath(parser.value(screenshotOption));
-    const QPixmap shot = window.grab();
-    if (!shot.save(path, "PNG"))
+    if (!savePicture(&window, path, QStringLiteral("Screenshot")))
         return fail(QStringLiteral("cannot save the screenshot to %1").arg(path));
-    print(QStringLiteral("Screenshot: %1 (%2x%3, window %4x%5)")
-              .arg(path)
-              .arg(shot.width())
-              .arg(shot.height())
-              .arg(window.width())
-              .arg(window.height()));
+    const QFileInfo shot(path);
+    const QString registerShot =
+        shot.dir().filePath(shot.completeBaseName() + QStringLiteral("-register.png"));
+    const QString csv = QDir::current().absoluteFilePath(parser.value(csvOption));
+    if (!showRegister(window, csv, registerShot))
+        return fail(
+            QStringLiteral("cannot export the register to %1 or save %2").arg(csv, registerShot));
     return worked ? 0 : 1;
 }

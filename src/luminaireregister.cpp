@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,7 +23,10 @@ namespace {
 
 // Bumped with every change of the tables below; an older file is upgraded step by step.
 const char *const schemaSteps[] = {
-    // 1: luminaires met, operations done, and every edit of a place or a note.
+    // 1: luminaires met, operations done, and every edit of a place or a note. The register
+    // window lists the luminaires in the order of any of their columns, a screenful at a time,
+    // and searches them as the technician types: an index for each order, each carrying what
+    // the search reads, so that neither a search nor a sort reads the whole table.
     R"(CREATE TABLE luminaires (
            serial_number TEXT PRIMARY KEY,
            first_seen TEXT,
@@ -69,7 +73,27 @@ const char *const schemaSteps[] = {
            host TEXT NOT NULL,
            user_name TEXT NOT NULL)
        ;
-       CREATE INDEX edits_by_luminaire ON edits (serial_number, changed_at))",
+       CREATE INDEX edits_by_luminaire ON edits (serial_number, changed_at)
+       ;
+       CREATE INDEX luminaires_by_search ON luminaires (serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_place ON luminaires (place, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_note ON luminaires (note, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_firmware_version
+           ON luminaires (firmware_version, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_temperature
+           ON luminaires (temperature, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_operation
+           ON luminaires (last_operation, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_outcome
+           ON luminaires (last_outcome, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_seen ON luminaires (last_seen, serial_number, search_text))",
     // 2: how far each team register's server holds this register's operations and edits, by
     // local record number, and the setting it was last reached by.
     R"(CREATE TABLE sending (
@@ -140,31 +164,27 @@ QList<OperationRecord::Entry> entriesFromJson(const QString &json)
     return entries;
 }
 
-QString searchTextOf(const QString &place, const QString &note)
-{
-    return (place + QLatin1Char('\n') + note).toLower();
-}
-
 const char luminaireColumns[] =
     "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
     "temperature_at, light_mode, last_operation, last_outcome";
 
-LuminaireRegister::Luminaire luminaireFrom(const QSqlQuery &query)
+// A row of a query or of a model's record, in the order of luminaireColumns.
+template <typename Row> LuminaireRegister::Luminaire luminaireFromRow(const Row &row)
 {
     LuminaireRegister::Luminaire l;
-    l.serialNumber = QByteArray::fromHex(query.value(0).toString().toLatin1());
-    l.firstSeen = LuminaireRegister::timeFromStored(query.value(1));
-    l.lastSeen = LuminaireRegister::timeFromStored(query.value(2));
-    l.place = query.value(3).toString();
-    l.note = query.value(4).toString();
-    l.firmwareVersion = optionalFrom<QString>(query.value(5));
-    l.temperature = optionalFrom<double>(query.value(6));
-    l.temperatureAt = LuminaireRegister::timeFromStored(query.value(7));
-    l.mode = optionalFrom<int>(query.value(8));
-    if (!query.value(9).isNull())
-        l.lastOperation = operationKindNamed(query.value(9).toString());
-    if (!query.value(10).isNull())
-        l.lastOutcome = OperationRecord::outcomeNamed(query.value(10).toString());
+    l.serialNumber = QByteArray::fromHex(row.value(0).toString().toLatin1());
+    l.firstSeen = LuminaireRegister::timeFromStored(row.value(1));
+    l.lastSeen = LuminaireRegister::timeFromStored(row.value(2));
+    l.place = row.value(3).toString();
+    l.note = row.value(4).toString();
+    l.firmwareVersion = optionalFrom<QString>(row.value(5));
+    l.temperature = optionalFrom<double>(row.value(6));
+    l.temperatureAt = LuminaireRegister::timeFromStored(row.value(7));
+    l.mode = optionalFrom<int>(row.value(8));
+    if (!row.value(9).isNull())
+        l.lastOperation = operationKindNamed(row.value(9).toString());
+    if (!row.value(10).isNull())
+        l.lastOutcome = OperationRecord::outcomeNamed(row.value(10).toString());
     return l;
 }
 
@@ -172,23 +192,24 @@ const char operationColumns[] =
     "uuid, started_at, duration_ms, operation, serial_number, answered, previous_mode, "
     "light_mode, temperature, firmware_version, port, host, user_name, entries";
 
-OperationRecord operationFrom(const QSqlQuery &query)
+// A row in the order of operationColumns.
+template <typename Row> OperationRecord operationFromRow(const Row &row)
 {
     OperationRecord r;
-    r.id = QUuid::fromString(query.value(0).toString());
-    r.started = LuminaireRegister::timeFromStored(query.value(1));
-    r.durationMs = query.value(2).toLongLong();
-    r.kind = operationKindNamed(query.value(3).toString()).value_or(OperationKind::SerialNumber);
-    r.serialNumber = QByteArray::fromHex(query.value(4).toString().toLatin1());
-    r.answered = query.value(5).toBool();
-    r.previousMode = optionalFrom<int>(query.value(6));
-    r.mode = optionalFrom<int>(query.value(7));
-    r.temperature = optionalFrom<double>(query.value(8));
-    r.firmwareVersion = optionalFrom<QString>(query.value(9));
-    r.port = query.value(10).toString();
-    r.host = query.value(11).toString();
-    r.user = query.value(12).toString();
-    r.entries = entriesFromJson(query.value(13).toString());
+    r.id = QUuid::fromString(row.value(0).toString());
+    r.started = LuminaireRegister::timeFromStored(row.value(1));
+    r.durationMs = row.value(2).toLongLong();
+    r.kind = operationKindNamed(row.value(3).toString()).value_or(OperationKind::SerialNumber);
+    r.serialNumber = QByteArray::fromHex(row.value(4).toString().toLatin1());
+    r.answered = row.value(5).toBool();
+    r.previousMode = optionalFrom<int>(row.value(6));
+    r.mode = optionalFrom<int>(row.value(7));
+    r.temperature = optionalFrom<double>(row.value(8));
+    r.firmwareVersion = optionalFrom<QString>(row.value(9));
+    r.port = row.value(10).toString();
+    r.host = row.value(11).toString();
+    r.user = row.value(12).toString();
+    r.entries = entriesFromJson(row.value(13).toString());
     return r;
 }
 
@@ -266,13 +287,15 @@ QString LuminaireRegister::source() const
 
 void LuminaireRegister::close()
 {
-    if (!QSqlDatabase::contains(m_connection))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        db.close();
+    for (const QString &name : {readingConnection(), m_connection}) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
-    QSqlDatabase::removeDatabase(m_connection);
 }
 
 bool LuminaireRegister::isOpen() const
@@ -284,6 +307,25 @@ bool LuminaireRegister::isOpen() const
 QSqlDatabase LuminaireRegister::database() const
 {
     return QSqlDatabase::database(m_connection, false);
+}
+
+QSqlDatabase LuminaireRegister::readingDatabase()
+{
+    const QString name = readingConnection();
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    if (!isOpen())
+        return {};
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(m_connection, name);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY").arg(BusyTimeoutMs));
+    db.open();
+    return db;
+}
+
+QString LuminaireRegister::readingConnection() const
+{
+    return m_connection + QStringLiteral("-reading");
 }
 
 QString LuminaireRegister::takeNotice()
@@ -454,12 +496,11 @@ LuminaireRegister::luminaire(const QByteArray &serialNumber)
     if (!isOpen())
         return std::nullopt;
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT %1 FROM luminaires WHERE serial_number = ?")
-                      .arg(QLatin1String(luminaireColumns)));
+    query.prepare(luminaireSelect() + QStringLiteral(" WHERE serial_number = ?"));
     query.addBindValue(storedSerialNumber(serialNumber));
     if (!query.exec() || !query.next())
         return std::nullopt;
-    return luminaireFrom(query);
+    return luminaireFromRow(query);
 }
 
 bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, const QString &value,
@@ -508,9 +549,9 @@ bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, co
     query.addBindValue(serial);
     if (!query.exec() || !query.next())
         return rollback(query);
-    const QString searchText = searchTextOf(query.value(0).toString(), query.value(1).toString());
+    const QString text = searchText(query.value(0).toString(), query.value(1).toString());
     query.prepare(QStringLiteral("UPDATE luminaires SET search_text = ? WHERE serial_number = ?"));
-    query.addBindValue(searchText);
+    query.addBindValue(text);
     query.addBindValue(serial);
     if (!query.exec() || !query.exec(QStringLiteral("COMMIT")))
         return rollback(query);
@@ -573,6 +614,45 @@ QString LuminaireRegister::searchPattern(const QString &search)
     return search.toLower();
 }
 
+QString LuminaireRegister::searchText(const QString &place, const QString &note)
+{
+    return (place + QLatin1Char('\n') + note).toLower();
+}
+
+void LuminaireRegister::bindSearch(QSqlQuery &query, const QString &search)
+{
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
+    QString serial = search;
+    serial.remove(QLatin1Char(' '));
+    // Only hex digits can be part of a serial number; anything else is looked for in the place
+    // and note alone, and each row is spared the comparison.
+    const bool hex = hexDigits.match(serial).hasMatch();
+    query.bindValue(QStringLiteral(":serial"), hex ? serial.toUpper() : QStringLiteral(""));
+    query.bindValue(QStringLiteral(":text"), searchPattern(search));
+}
+
+QString LuminaireRegister::luminaireSelect()
+{
+    return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumns));
+}
+
+LuminaireRegister::Luminaire LuminaireRegister::luminaireFrom(const QSqlRecord &record)
+{
+    return luminaireFromRow(record);
+}
+
+QString LuminaireRegister::historySelect()
+{
+    return QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? "
+                          "ORDER BY started_at DESC, id DESC")
+        .arg(QLatin1String(operationColumns));
+}
+
+OperationRecord LuminaireRegister::operationFrom(const QSqlRecord &record)
+{
+    return operationFromRow(record);
+}
+
 QList<LuminaireRegister::Luminaire> LuminaireRegister::luminaires(const QString &search)
 {
     QList<Luminaire> list;
@@ -587,21 +667,17 @@ bool LuminaireRegister::forEachLuminaire(const QString &search,
         return false;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumns));
+    QString sql = luminaireSelect();
     if (!search.isEmpty())
         sql += QStringLiteral(" WHERE ") + searchCondition();
     sql += QStringLiteral(" ORDER BY serial_number");
     query.prepare(sql);
-    if (!search.isEmpty()) {
-        QString serial = search;
-        serial.remove(QLatin1Char(' '));
-        query.bindValue(QStringLiteral(":serial"), serial.toUpper());
-        query.bindValue(QStringLiteral(":text"), searchPattern(search));
-    }
+    if (!search.isEmpty())
+        bindSearch(query, search);
     if (!query.exec())
         return false;
     while (query.next())
-        visit(luminaireFrom(query));
+        visit(luminaireFromRow(query));
     return true;
 }
 
@@ -618,11 +694,7 @@ QString csvTemperature(const std::optional<double> &celsius)
 {
     if (!celsius)
         return {};
-    const int sixteenths = qRound(*celsius * 16);
-    QByteArray payload;
-    payload.append(char(sixteenths & 0xFF));
-    payload.append(char((sixteenths >> 8) & 0xFF));
-    return Operations::temperatureText(payload).replace(QLatin1Char('.'), QLatin1Char(','));
+    return LuminaireRegister::temperatureText(*celsius).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString csvMode(const std::optional<int> &mode)
@@ -685,9 +757,7 @@ QList<OperationRecord> LuminaireRegister::history(const QByteArray &serialNumber
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? "
-                                 "ORDER BY started_at DESC, id DESC")
-                      .arg(QLatin1String(operationColumns)));
+    query.prepare(historySelect());
     query.addBindValue(storedSerialNumber(serialNumber));
     return operationsFrom(query);
 }
@@ -708,7 +778,7 @@ QList<OperationRecord> LuminaireRegister::operationsFrom(QSqlQuery &query)
     if (!isOpen() || !query.exec())
         return list;
     while (query.next())
-        list.append(operationFrom(query));
+        list.append(operationFromRow(query));
     return list;
 }
 
@@ -760,7 +830,7 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
         return std::nullopt;
     }
     while (query.next()) {
-        outbox.operations.append(operationFrom(query));
+        outbox.operations.append(operationFromRow(query));
         outbox.operationsThrough = query.value(14).toLongLong();
     }
     query.prepare(QStringLiteral("SELECT uuid, serial_number, field, value, changed_at, host, "
@@ -846,6 +916,16 @@ QString LuminaireRegister::storedSerialNumber(const QByteArray &serialNumber)
     if (serialNumber.isEmpty())
         return {};
     return QString::fromLatin1(serialNumber.toHex().toUpper());
+}
+
+QString LuminaireRegister::temperatureText(double celsius)
+{
+    // The luminaire reports sixteenths of a degree; the log's rounding works on those.
+    const int sixteenths = qRound(celsius * 16);
+    QByteArray payload;
+    payload.append(char(sixteenths & 0xFF));
+    payload.append(char((sixteenths >> 8) & 0xFF));
+    return Operations::temperatureText(payload);
 }
 
 QString LuminaireRegister::fieldName(Field field)

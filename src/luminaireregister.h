@@ -16,6 +16,7 @@
 
 class QIODevice;
 class QSqlQuery;
+class QSqlRecord;
 
 // The technician's record, kept on disk: every luminaire met, keyed by its serial number, and every
 // operation done, with its log lines. One SQLite file that the window and talvera-cli share; each
@@ -121,8 +122,25 @@ public:
 
     // For the models of the register window, which read it lazily.
     QSqlDatabase database() const;
+    // A connection of their own, opened read-only on first use: a query kept open to fetch more
+    // rows holds a snapshot of the file, and on the recording connection that snapshot would
+    // refuse the next record once talvera-cli has written.
+    QSqlDatabase readingDatabase();
     static QString searchCondition();
     static QString searchPattern(const QString &search);
+    // What the search reads of a place and a note, kept beside them: SQLite lowers only ASCII.
+    static QString searchText(const QString &place, const QString &note);
+    // Binds what searchCondition() names: the serial number with or without spaces, in any case,
+    // and the place and note in lower case.
+    static void bindSearch(QSqlQuery &query, const QString &search);
+    // Every column of a Luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
+    static QString luminaireSelect();
+    static Luminaire luminaireFrom(const QSqlRecord &record);
+    // One luminaire's operations, newest first; its serial number is bound as the one value.
+    static QString historySelect();
+    static OperationRecord operationFrom(const QSqlRecord &record);
+    // A temperature as the log shows it, in tenths of a degree.
+    static QString temperatureText(double celsius);
 
     // The same record added to this register or to the team's: its columns, its bound values.
     static QString addOperationSql();
@@ -137,6 +155,7 @@ public:
     static std::optional<Field> fieldNamed(const QString &name);
 
 private:
+    QString readingConnection() const;
     bool openFile();
     bool prepareSchema();
     bool setAside();

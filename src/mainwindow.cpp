@@ -1,17 +1,26 @@
 #include "mainwindow.h"
+#include "loghtml.h"
 #include "luminaireregister.h"
 #include "operationrecorder.h"
 #include "portchoice.h"
 #include "registersender.h"
+#include "registerwindow.h"
 #include "serial.h"
 #include "serverdialog.h"
 #include "ui_mainwindow.h"
 
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTime>
 #include <QToolButton>
 
@@ -21,6 +30,8 @@ const QString serverKey = QStringLiteral("register/server");
 
 } // namespace
 
+#include <memory>
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow)
@@ -29,6 +40,7 @@ MainWindow::MainWindow(QWidget *parent)
     , luminaireRegister(new LuminaireRegister)
     , recorder(new OperationRecorder(operations, this))
     , sender(new RegisterSender(this))
+    , logFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     connect(operations, &Operations::logged, this,
             [this](Operations::LogKind kind, const QString &text) {
@@ -40,8 +52,9 @@ MainWindow::MainWindow(QWidget *parent)
             return;
         }
         showLuminaireStatus(read);
-        ui->lineEdit_response->setText(Operations::serialNumberText(read));
+        // Editable before the number goes in, so that its place and note can be typed at once.
         ui->lineEdit_response->setReadOnly(false);
+        ui->lineEdit_response->setText(Operations::serialNumberText(read));
     });
     ui->setupUi(this);
     registerState = new QLabel(this);
@@ -80,12 +93,22 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Its models read the register until they go.
+    delete registerWindow;
     delete ui;
     delete luminaireRegister;
 }
 
 void MainWindow::useRegister(const QString &path)
 {
+    delete registerWindow;
+    if (path.isEmpty()) {
+        luminaireRegister->close();
+        recorder->setRegister(nullptr);
+        registerState->clear();
+        loadTypedFields();
+        return;
+    }
     luminaireRegister->open(path);
     startSending();
     recorder->setRegister(luminaireRegister->isOpen() ? luminaireRegister : nullptr);
@@ -221,6 +244,8 @@ void MainWindow::saveTypedField(int field)
                                       : QStringLiteral("Примечание сохранено: %1"))
                                      .arg(Operations::serialNumberText(serialNumber)));
     showRegisterState();
+    if (registerWindow)
+        registerWindow->refresh();
 }
 
 void MainWindow::setControlsEnabled(bool enabled)
@@ -247,29 +272,8 @@ void MainWindow::rememberAnsweringPort()
 
 void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
 {
-    const QString escaped = text.toHtmlEscaped();
-    const QString marked = Operations::mark(Operations::LogKind(kind)) + QLatin1Char(' ') + escaped;
-    const QString indent = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
-    QString line;
-    switch (kind) {
-    case Title:
-        line = QStringLiteral("<b>%1&nbsp;&nbsp;%2</b>")
-                   .arg(Operations::titleTime(QTime::currentTime()), escaped);
-        break;
-    case Info:
-        line = indent + QStringLiteral("<span style='color:#666666'>%1</span>").arg(marked);
-        break;
-    case Success:
-        line = indent + QStringLiteral("<span style='color:#1a7f37'>%1</span>").arg(marked);
-        break;
-    case Warning:
-        line = indent + QStringLiteral("<span style='color:#b36b00'>%1</span>").arg(marked);
-        break;
-    case Error:
-        line = indent + QStringLiteral("<span style='color:#c62828'>%1</span>").arg(marked);
-        break;
-    }
-    ui->textBrowser->append(line);
+    ui->textBrowser->append(LogHtml::line(Operations::LogKind(kind), text,
+                                          Operations::titleTime(QTime::currentTime())));
     // Serial I/O blocks this thread; letting events through here keeps the window painted.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -336,6 +340,85 @@ void MainWindow::recordOperation()
     const QString notice = luminaireRegister->takeNotice();
     if (!notice.isEmpty())
         statusBar()->showMessage(notice);
+    if (registerWindow)
+        registerWindow->refresh();
+}
+
+QString MainWindow::logText() const
+{
+    // Shown with no-break spaces so that the indents and the gap after the time stay; the
+    // text carries plain ones, as talvera-cli prints it.
+    QString text;
+    for (QTextBlock block = ui->textBrowser->document()->begin(); block.isValid();
+         block = block.next()) {
+        if (!block.text().isEmpty())
+            text += block.text().replace(QChar::Nbsp, QLatin1Char(' ')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool MainWindow::saveLog(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray bytes;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
+        const std::unique_ptr<QTextDocument> shown(ui->textBrowser->document()->clone());
+        shown->setMetaInformation(
+            QTextDocument::DocumentTitle,
+            QStringLiteral("Журнал, %1")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        bytes = shown->toHtml().toUtf8();
+    } else {
+        bytes = logText().toUtf8();
+    }
+    QSaveFile file(path);
+    const bool saved =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    statusBar()->showMessage(
+        saved
+            ? QStringLiteral("Журнал сохранён: %1").arg(path)
+            : QStringLiteral("Не удалось сохранить журнал в %1: %2").arg(path, file.errorString()));
+    return saved;
+}
+
+void MainWindow::on_action_saveLog_triggered()
+{
+    const QString html = QStringLiteral("Страница HTML, как в окне (*.html *.htm)");
+    const QString text = QStringLiteral("Текст (*.txt)");
+    QString filter = html;
+    const QString name =
+        QStringLiteral("журнал-%1.html")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал"),
+                                                logFolder + QLatin1Char('/') + name,
+                                                html + QStringLiteral(";;") + text, &filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == text ? QStringLiteral(".txt") : QStringLiteral(".html");
+    logFolder = QFileInfo(path).absolutePath();
+    saveLog(path);
+}
+
+RegisterWindow *MainWindow::showRegisterWindow()
+{
+    if (registerWindow) {
+        registerWindow->refresh();
+    } else {
+        registerWindow = new RegisterWindow(luminaireRegister, this);
+        // Closed, it lets go of what it read.
+        registerWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(registerWindow, &RegisterWindow::fieldSaved, this, &MainWindow::loadTypedFields);
+    }
+    registerWindow->show();
+    registerWindow->raise();
+    registerWindow->activateWindow();
+    return registerWindow;
+}
+
+void MainWindow::on_action_register_triggered()
+{
+    showRegisterWindow();
 }
 
 void MainWindow::on_pushButton_request_clicked()

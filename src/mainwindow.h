@@ -4,6 +4,7 @@
 #include "operations.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class OperationRecorder;
 class QLabel;
 class QToolButton;
 class RegisterSender;
+class RegisterWindow;
 class Serial;
 
 class MainWindow : public QMainWindow
@@ -37,7 +39,8 @@ public:
 
     void setControlsEnabled(bool enabled);
     void addToLog(const QString &text, MainWindow::LogKind kind);
-    // Records go to this register file from now on (the shared one unless told otherwise).
+    // Records go to this register file from now on (the shared one unless told otherwise); an
+    // empty path records nothing, as talvera-cli's --no-register.
     void useRegister(const QString &path);
     // Records are also sent to the team register this setting names (none when empty); kept in
     // the settings for the next start.
@@ -45,6 +48,12 @@ public:
     // The register to show and export: the team's while its server answers, otherwise this
     // computer's. Its source() says which.
     std::unique_ptr<LuminaireRegister> openReadingRegister() const;
+    // The log as shown (.html, .htm) or as talvera-cli prints it (any other name); says in the
+    // status bar how it went.
+    bool saveLog(const QString &path);
+    QString logText() const;
+    // Opens the register window, or brings it to the front.
+    RegisterWindow *showRegisterWindow();
 
 private slots:
     void on_pushButton_request_clicked();
@@ -53,6 +62,8 @@ private slots:
     void on_pushButton_3_clicked();
     void on_pushButton_4_clicked();
     void on_pushButton_version_clicked();
+    void on_action_saveLog_triggered();
+    void on_action_register_triggered();
 
 private:
     bool openPort();
@@ -79,6 +90,8 @@ private:
     QLabel *sendingState = nullptr;
     QToolButton *serverButton = nullptr;
     QString sendingProblem;
+    QPointer<RegisterWindow> registerWindow;
+    QString logFolder;
     // Logging lets clicks through before the controls are locked; one that arrives while an
     // operation runs must not start another inside it.
     bool running = false;

@@ -20,7 +20,8 @@ for _ in $(seq 300); do [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null 
 
 rc=0
 DISPLAY=":$(cat "$work/display")" WAYLAND_DISPLAY="" QT_QPA_PLATFORM=xcb \
-    "$demo" --scripted --screenshot "$work/session.png" >"$work/out.txt" 2>"$work/err.txt" || rc=$?
+    "$demo" --scripted --screenshot "$work/session.png" --csv "$work/luminaires.csv" \
+    >"$work/out.txt" 2>"$work/err.txt" || rc=$?
 [ "$rc" -eq 0 ] || fail "demo exited with $rc: $(cat "$work/err.txt")"
 expected=(
     "✓ Серийный номер: 0123 4567 89AB CDEF"
@@ -38,10 +39,23 @@ size=$(sed -n 's/^Screenshot: .* window \([0-9]*\)x\([0-9]*\))$/\1 \2/p' "$work/
 [ -n "$size" ] || fail "no screenshot line"
 # shellcheck disable=SC2086
 "$check" "$work/session.png" $size || fail "bad screenshot"
+# The session ends in the register window: the luminaire read, with the place typed for it,
+# exported for a spreadsheet (UTF-8 with a byte-order mark), and the demo's register not the
+# technician's.
+grep -q "^Register: " "$work/out.txt" || fail "the demo does not say where its register is"
+! grep -qF "Register: ${XDG_DATA_HOME:-$HOME/.local/share}/talvera/" "$work/out.txt" ||
+    fail "the demo recorded to the technician's register"
+grep -qxF "Register window: 1 luminaire(s)" "$work/out.txt" || fail "register window not shown"
+grep -qF "Серийный номер: 0123 4567 89AB CDEF; Место: Демо-стенд, этаж 1" "$work/out.txt" ||
+    fail "the luminaire and its place are not in the register window"
+[ "$(head -c 3 "$work/luminaires.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "CSV without BOM"
+grep -qF "0123 4567 89AB CDEF;Демо-стенд, этаж 1;" "$work/luminaires.csv" || fail "luminaire not in CSV"
+[ -s "$work/session-register.png" ] || fail "no screenshot of the register window"
 
 rc=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-    "$demo" --firmware none --screenshot "$work/failed.png" >"$work/out.txt" 2>/dev/null || rc=$?
+    "$demo" --firmware none --screenshot "$work/failed.png" --csv "$work/failed.csv" \
+    >"$work/out.txt" 2>/dev/null || rc=$?
 [ "$rc" -eq 1 ] || fail "headless demo without firmware version exited with $rc, expected 1"
 grep -qF "! Прошивка светильника не поддерживает чтение версии" "$work/out.txt" || fail "no warning"
 grep -qxF "Failed: firmware version" "$work/out.txt" || fail "failure not reported"

@@ -29,8 +29,9 @@ static MainWindow::LogKind kindOfColour(const QString &colour, QChar mark)
 
 QList<LogLine> readLog(const QTextBrowser *log)
 {
+    // The register window's history dates its titles as well.
     static const QRegularExpression title(
-        QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)\u00a0\u00a0(.*)$"));
+        QStringLiteral("^((?:\\d\\d\\.\\d\\d\\.\\d{4} )?\\d\\d:\\d\\d:\\d\\d)\u00a0\u00a0(.*)$"));
     static const QString indent(4, QChar(0x00A0));
 
     QList<LogLine> lines;

@@ -9,9 +9,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -25,6 +28,9 @@ private slots:
     void initTestCase();
     void form_data();
     void form();
+    void menu();
+    void savesLog_data();
+    void savesLog();
     void layout();
     void startsWithHint();
     void logKinds_data();
@@ -68,7 +74,6 @@ void tst_MainWindow::form()
     MainWindow window;
     QCOMPARE(window.windowTitle(), Texts::windowTitle);
     QCOMPARE(window.size(), QSize(533, 399));
-    QVERIFY(!window.menuWidget());
     // The register speaks in the status bar, beside the log and never among its lines.
     QCOMPARE(window.findChildren<QStatusBar *>().size(), 1);
     QVERIFY(window.findChildren<QToolBar *>().isEmpty());
@@ -95,6 +100,79 @@ void tst_MainWindow::form()
         QCOMPARE(box->currentText(), text);
         QVERIFY(!box->isEditable());
     }
+}
+
+// The log is saved and the register opened from the menu, each with its shortcut.
+void tst_MainWindow::menu()
+{
+    MainWindow window;
+    auto *bar = qobject_cast<QMenuBar *>(window.menuWidget());
+    QVERIFY(bar);
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    QStringList menus;
+    QList<QPair<QString, QKeySequence>> entries;
+    for (QAction *menuAction : bar->actions()) {
+        menus.append(plain(menuAction->text()));
+        for (QAction *entry : menuAction->menu()->actions())
+            entries.append({plain(entry->text()), entry->shortcut()});
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("Журнал"), QStringLiteral("Реестр")}));
+    QCOMPARE(entries,
+             (QList<QPair<QString, QKeySequence>>{
+                 {QStringLiteral("Сохранить журнал…"), QKeySequence(Qt::CTRL | Qt::Key_S)},
+                 {QStringLiteral("Реестр светильников…"), QKeySequence(Qt::CTRL | Qt::Key_R)}}));
+}
+
+void tst_MainWindow::savesLog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("html");
+
+    QTest::newRow("html") << "журнал.html" << true;
+    QTest::newRow("htm, upper case") << "ЖУРНАЛ.HTM" << true;
+    QTest::newRow("text") << "журнал.txt" << false;
+    QTest::newRow("any other name is text") << "журнал.log" << false;
+}
+
+// As shown, or as talvera-cli prints the same lines, by the name chosen; the lines themselves
+// stay as they are.
+void tst_MainWindow::savesLog()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, html);
+
+    MainWindow window;
+    const QString markup = QStringLiteral("<b>x</b> & \"y\"");
+    window.addToLog(Texts::versionTitle, MainWindow::Title);
+    window.addToLog(Texts::contact, MainWindow::Info);
+    window.addToLog(Texts::versionShown + markup, MainWindow::Success);
+    window.addToLog(Texts::resetFailed + Texts::noAnswer, MainWindow::Warning);
+    window.addToLog(Texts::modeNotSet + Texts::noAnswer, MainWindow::Error);
+    const QList<LogLine> shown = readLog(window);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(window.saveLog(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll());
+    QVERIFY(window.statusBar()->currentMessage().contains(path));
+
+    if (html) {
+        QVERIFY(saved.startsWith(QStringLiteral("<!DOCTYPE HTML")));
+        QTextBrowser reopened;
+        reopened.setHtml(saved);
+        const QList<LogLine> read = readLog(&reopened);
+        QCOMPARE(read, shown);
+        QCOMPARE(read.at(1).time, shown.at(1).time);
+        return;
+    }
+    QStringList expected;
+    for (const LogLine &line : shown)
+        expected.append(
+            Operations::plainLine(Operations::LogKind(line.kind), line.text,
+                                  QTime::fromString(line.time, QStringLiteral("hh:mm:ss"))));
+    QCOMPARE(saved, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 void tst_MainWindow::layout()

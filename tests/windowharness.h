@@ -18,6 +18,9 @@ void useTestSettings();
 // The texts of a box's items, in order.
 QStringList items(const QComboBox *box);
 
+// Types the text key by key, as a keyboard does; QTest's own typing knows only Latin-1.
+void typeText(QWidget *widget, const QString &text);
+
 // The real window wired to a simulated luminaire over a pseudo-terminal, driven by clicks.
 // Remembers, for every log line, whether the controls were enabled when it was written.
 class WindowHarness

@@ -1,0 +1,36 @@
+#include "luminairehistorymodel.h"
+#include "luminaireregister.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+LuminaireHistoryModel::LuminaireHistoryModel(LuminaireRegister *luminaireRegister, QObject *parent)
+    : QSqlQueryModel(parent)
+    , m_register(luminaireRegister)
+{}
+
+void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
+{
+    m_serialNumber = serialNumber;
+    const QSqlDatabase db = m_register->readingDatabase();
+    if (serialNumber.isEmpty() || !db.isOpen()) {
+        clear();
+        return;
+    }
+    QSqlQuery query(db);
+    if (!query.prepare(LuminaireRegister::historySelect())) {
+        clear();
+        return;
+    }
+    query.addBindValue(LuminaireRegister::storedSerialNumber(serialNumber));
+    if (!query.exec()) {
+        clear();
+        return;
+    }
+    setQuery(std::move(query));
+}
+
+OperationRecord LuminaireHistoryModel::operation(int row) const
+{
+    return LuminaireRegister::operationFrom(record(row));
+}

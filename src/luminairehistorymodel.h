@@ -1,0 +1,29 @@
+#ifndef LUMINAIREHISTORYMODEL_H
+#define LUMINAIREHISTORYMODEL_H
+
+#include "operationrecord.h"
+
+#include <QByteArray>
+#include <QSqlQueryModel>
+
+class LuminaireRegister;
+
+// One luminaire's operations, newest first, read from the register as they are shown.
+class LuminaireHistoryModel : public QSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    explicit LuminaireHistoryModel(LuminaireRegister *luminaireRegister, QObject *parent = nullptr);
+
+    // An empty serial number shows nothing.
+    void setSerialNumber(const QByteArray &serialNumber);
+    QByteArray serialNumber() const { return m_serialNumber; }
+    OperationRecord operation(int row) const;
+
+private:
+    LuminaireRegister *m_register;
+    QByteArray m_serialNumber;
+};
+
+#endif // LUMINAIREHISTORYMODEL_H

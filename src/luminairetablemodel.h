@@ -1,0 +1,76 @@
+#ifndef LUMINAIRETABLEMODEL_H
+#define LUMINAIRETABLEMODEL_H
+
+#include "luminaireregister.h"
+
+#include <QHash>
+#include <QSqlQueryModel>
+
+#include <functional>
+
+// The register's luminaires as a table that reads rows as they are scrolled to: searched and
+// sorted by the database, never by holding every row. Place and note are edited in place and
+// written to the register at once.
+class LuminaireTableModel : public QSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        SerialNumber,
+        Place,
+        Note,
+        FirmwareVersion,
+        Temperature,
+        LastOperation,
+        LastOutcome,
+        LastSeen,
+        ColumnCount
+    };
+
+    explicit LuminaireTableModel(LuminaireRegister *luminaireRegister, QObject *parent = nullptr);
+
+    // Luminaires whose serial number (with or without spaces), place or note holds the text, in
+    // any case; all of them when it is empty.
+    void setSearch(const QString &search);
+    QString search() const { return m_search; }
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // Reads the register again, with the same search and order.
+    void refresh();
+
+    QByteArray serialNumber(int row) const;
+    // The row among those read so far, or -1.
+    int rowOf(const QByteArray &serialNumber) const;
+    // Every luminaire the search finds, in the order shown, read straight through.
+    bool forEachShown(const std::function<void(const LuminaireRegister::Luminaire &)> &visit);
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    void fieldSaved(const QByteArray &serialNumber);
+    void fieldNotSaved(const QString &problem);
+
+private:
+    QSqlQuery shownQuery(bool forwardOnly) const;
+    QVariant stored(int row, Column column) const;
+    static std::optional<LuminaireRegister::Field> fieldOf(int column);
+
+    LuminaireRegister *m_register;
+    QString m_search;
+    Column m_sortColumn = SerialNumber;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Where each column is in the query's rows.
+    int m_queryColumn[ColumnCount];
+    // What was typed since the rows were read, by stored serial number: shown at once, without
+    // reading the register again and losing the place in the table.
+    QHash<QString, QString> m_typed[2];
+};
+
+#endif // LUMINAIRETABLEMODEL_H

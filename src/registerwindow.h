@@ -1,0 +1,71 @@
+#ifndef REGISTERWINDOW_H
+#define REGISTERWINDOW_H
+
+#include "luminaireregister.h"
+
+#include <QDialog>
+
+QT_BEGIN_NAMESPACE
+class Ui_RegisterWindow;
+QT_END_NAMESPACE
+
+class LuminaireHistoryModel;
+class LuminaireTableModel;
+class QPushButton;
+
+// The technician's register at a glance: every luminaire met, found by serial number, place or
+// note as the search is typed; place and note typed in the table; the chosen luminaire's
+// operations with their log lines; and what is handed over: CSV files and a PDF report.
+class RegisterWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // What an export or the report covers.
+    enum class Scope { Selected, Shown };
+
+    explicit RegisterWindow(LuminaireRegister *luminaireRegister, QWidget *parent = nullptr);
+    ~RegisterWindow() override;
+
+    // Reads the register again, keeping the search, the order and the chosen luminaire.
+    void refresh();
+
+    // Each writes the whole file or leaves none, and says how it went in the window.
+    bool exportLuminaires(const QString &path);
+    bool exportHistory(const QString &path, Scope scope);
+    bool saveReport(const QString &path, Scope scope);
+
+    // Operations of the chosen luminaire shown at a time; more follow as the history is scrolled.
+    static constexpr int HistoryChunk = 50;
+
+signals:
+    // A place or a note was written to the register from the table.
+    void fieldSaved(const QByteArray &serialNumber);
+
+private:
+    void search(const QString &text);
+    void showHistory();
+    void showMoreHistory();
+    void select(const QByteArray &serialNumber);
+    QByteArray currentSerialNumber() const;
+    bool typing() const;
+    QList<QByteArray> chosenSerialNumbers(Scope scope);
+    QList<LuminaireRegister::Luminaire> chosenLuminaires(Scope scope);
+    void tell(const QString &text);
+    QString askPath(const QString &title, const QString &name, const QString &filter,
+                    const QString &suffix);
+    void addScopeMenu(QPushButton *button, const QString &title, const QString &name,
+                      const QString &filter, const QString &suffix,
+                      bool (RegisterWindow::*save)(const QString &, Scope));
+
+    Ui_RegisterWindow *ui;
+    LuminaireRegister *m_register;
+    LuminaireTableModel *m_luminaires;
+    LuminaireHistoryModel *m_history;
+    int m_historyShown = 0;
+    // The register changed while a place or a note was being typed.
+    bool m_stale = false;
+    QString m_folder;
+};
+
+#endif // REGISTERWINDOW_H

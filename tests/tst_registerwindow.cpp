@@ -1,0 +1,613 @@
+#include "handoverreport.h"
+#include "loglines.h"
+#include "luminaireregister.h"
+#include "luminairetablemodel.h"
+#include "operationrecorder.h"
+#include "registerwindow.h"
+#include "windowharness.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+
+struct Seeded
+{
+    QByteArray serialNumber;
+    QString place;
+    QString note;
+};
+
+// Places and notes as technicians type them: Cyrillic in both cases, separators, quotes.
+const Seeded luminaires[] = {
+    {QByteArray::fromHex("0011223344556677"), QStringLiteral("Лестница Б"), QString()},
+    {QByteArray::fromHex("0123456789ABCDEF"), QStringLiteral("Корпус 2, этаж 3, коридор"),
+     QStringLiteral("Замена АКБ")},
+    {QByteArray::fromHex("A1B2C3D4E5F60718"), QString(), QStringLiteral("проверить; \"кавычки\"")},
+    {QByteArray::fromHex("FFEEDDCCBBAA9988"), QStringLiteral("ЭТАЖ 3, склад"), QString()},
+};
+enum { Stairs, Corridor, Quoted, Store };
+
+OperationRecord operation(const QByteArray &serialNumber, OperationKind kind,
+                          const QDateTime &started)
+{
+    OperationRecord r;
+    r.id = QUuid::createUuid();
+    r.started = started;
+    r.durationMs = 300;
+    r.kind = kind;
+    r.serialNumber = serialNumber;
+    r.answered = true;
+    r.port = QStringLiteral("/dev/ttyUSB0");
+    r.host = OperationRecorder::host();
+    r.user = OperationRecorder::user();
+    r.entries = {{Operations::Title, Operations::title(kind)}};
+    switch (kind) {
+    case OperationKind::SerialNumber:
+        r.entries.append(
+            {Operations::Success, Texts::serialShown + Operations::serialNumberText(serialNumber)});
+        break;
+    case OperationKind::Temperature:
+        r.temperature = 27.5;
+        r.entries.append(
+            {{Operations::Info, Texts::contact},
+             {Operations::Info, Texts::measuring},
+             {Operations::Success, Texts::temperatureShown.arg(QStringLiteral("27.5"))},
+             {Operations::Info, Texts::addressReset}});
+        break;
+    default:
+        r.previousMode = 0;
+        r.mode = Operations::lightMode(kind);
+        r.entries.append({{Operations::Info, Texts::contact},
+                          {Operations::Warning, Texts::resetFailed + Texts::noAnswer}});
+        break;
+    }
+    return r;
+}
+
+// The log lines an operation shows, as the register window's history shows them.
+QList<LogLine> linesOf(const OperationRecord &r)
+{
+    QList<LogLine> lines;
+    for (const OperationRecord::Entry &entry : r.entries)
+        lines.append({MainWindow::LogKind(entry.kind), entry.text, {}});
+    return lines;
+}
+
+QStringList shownSerialNumbers(const QTableView *table)
+{
+    QStringList shown;
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown.append(model->index(row, LuminaireTableModel::SerialNumber).data().toString());
+    return shown;
+}
+
+QString shown(int luminaire)
+{
+    return Operations::serialNumberText(luminaires[luminaire].serialNumber);
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30'000) || pdftotext.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") + pdftotext.readAllStandardError();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_RegisterWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listsEveryLuminaire();
+    void searchesAsTyped_data();
+    void searchesAsTyped();
+    void sortsByColumn_data();
+    void sortsByColumn();
+    void editsInPlace_data();
+    void editsInPlace();
+    void editOutlastsARecord();
+    void historyNewestFirst();
+    void historyReadAsScrolled();
+    void exportsCsv();
+    void reportAsPdf();
+    void reportPaginated();
+    void showsAnOperationJustRun();
+    void saysWhenRegisterIsNotKept();
+
+private:
+    QTableView *table() const;
+    QTextBrowser *history() const;
+    void search(const QString &text);
+    int rowOf(int luminaire) const;
+    QString file(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    QList<OperationRecord> m_history;
+    std::unique_ptr<MainWindow> m_window;
+    RegisterWindow *m_registerWindow = nullptr;
+};
+
+void tst_RegisterWindow::initTestCase()
+{
+    useTestSettings();
+}
+
+// A register as a day of work leaves it, shown in the register window from the menu.
+void tst_RegisterWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = file(QStringLiteral("register.sqlite"));
+    {
+        LuminaireRegister seeded;
+        QVERIFY2(seeded.open(m_path), qPrintable(seeded.problem()));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-2);
+        int minute = 0;
+        for (const Seeded &l : luminaires) {
+            QVERIFY(seeded.record(operation(l.serialNumber, OperationKind::SerialNumber,
+                                            start.addSecs(60 * minute++))));
+            if (!l.place.isEmpty())
+                QVERIFY(seeded.setField(l.serialNumber, LuminaireRegister::Field::Place, l.place,
+                                        {}, {}));
+            if (!l.note.isEmpty())
+                QVERIFY(seeded.setField(l.serialNumber, LuminaireRegister::Field::Note, l.note, {},
+                                        {}));
+        }
+        // The corridor luminaire's day, recorded out of order as two programs may record it.
+        const QByteArray corridor = luminaires[Corridor].serialNumber;
+        m_history = {operation(corridor, OperationKind::Temperature, start.addSecs(3600 * 5)),
+                     operation(corridor, OperationKind::Alarm, start.addSecs(3600 * 3)),
+                     seeded.history(corridor).value(0)};
+        QVERIFY(seeded.record(m_history.at(1)));
+        QVERIFY(seeded.record(m_history.at(0)));
+    }
+    m_window = std::make_unique<MainWindow>();
+    m_window->useRegister(m_path);
+    m_window->show();
+    m_window->findChild<QAction *>(QStringLiteral("action_register"))->trigger();
+    m_registerWindow = m_window->findChild<RegisterWindow *>();
+    QVERIFY(m_registerWindow);
+    QVERIFY(m_registerWindow->isVisible());
+}
+
+void tst_RegisterWindow::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+}
+
+QTableView *tst_RegisterWindow::table() const
+{
+    return m_registerWindow->findChild<QTableView *>(QStringLiteral("tableView_luminaires"));
+}
+
+QTextBrowser *tst_RegisterWindow::history() const
+{
+    return m_registerWindow->findChild<QTextBrowser *>(QStringLiteral("textBrowser_history"));
+}
+
+void tst_RegisterWindow::search(const QString &text)
+{
+    auto *field = m_registerWindow->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"));
+    field->clear();
+    typeText(field, text);
+    QCOMPARE(field->text(), text);
+}
+
+int tst_RegisterWindow::rowOf(int luminaire) const
+{
+    return shownSerialNumbers(table()).indexOf(shown(luminaire));
+}
+
+void tst_RegisterWindow::listsEveryLuminaire()
+{
+    QVERIFY(m_registerWindow->findChild<QLabel *>(QStringLiteral("label_file"))
+                ->text()
+                .contains(m_path));
+    QCOMPARE(shownSerialNumbers(table()),
+             (QStringList{shown(Stairs), shown(Corridor), shown(Quoted), shown(Store)}));
+    const QAbstractItemModel *model = table()->model();
+    const int row = rowOf(Corridor);
+    const auto cell = [&](int column) { return model->index(row, column).data().toString(); };
+    QCOMPARE(cell(LuminaireTableModel::Place), luminaires[Corridor].place);
+    QCOMPARE(cell(LuminaireTableModel::Note), luminaires[Corridor].note);
+    QCOMPARE(cell(LuminaireTableModel::Temperature), QStringLiteral("27.5"));
+    QCOMPARE(cell(LuminaireTableModel::LastOperation), Texts::temperatureTitle);
+    QCOMPARE(cell(LuminaireTableModel::LastOutcome), Texts::success);
+    QCOMPARE(cell(LuminaireTableModel::LastSeen),
+             m_history.at(0).started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    QCOMPARE(model->headerData(LuminaireTableModel::Place, Qt::Horizontal).toString(),
+             QStringLiteral("Место"));
+}
+
+void tst_RegisterWindow::searchesAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("place, lower case finds both cases")
+        << "этаж 3" << QStringList{shown(Corridor), shown(Store)};
+    QTest::newRow("place, upper case") << "ЭТАЖ" << QStringList{shown(Corridor), shown(Store)};
+    QTest::newRow("mixed case") << "лЕСТНИЦА" << QStringList{shown(Stairs)};
+    QTest::newRow("note") << "кавычки" << QStringList{shown(Quoted)};
+    QTest::newRow("note with a separator and quotes") << "; \"кав" << QStringList{shown(Quoted)};
+    QTest::newRow("serial number as shown")
+        << "0123 4567 89AB CDEF" << QStringList{shown(Corridor)};
+    QTest::newRow("serial number without spaces, lower case")
+        << "89abcdef" << QStringList{shown(Corridor)};
+    QTest::newRow("serial number across groups") << "4556 6" << QStringList{shown(Stairs)};
+    QTest::newRow("hex digits in serial numbers only") << "a1b2" << QStringList{shown(Quoted)};
+    QTest::newRow("nothing") << "нет такого" << QStringList{};
+}
+
+void tst_RegisterWindow::searchesAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+
+    search(typed);
+    QCOMPARE(shownSerialNumbers(table()), found);
+    // One luminaire found is the one looked for: its history is shown at once.
+    if (found.size() == 1)
+        QVERIFY(history()->toPlainText().contains(Texts::serialShown + found.first()));
+    search(QString());
+    QCOMPARE(shownSerialNumbers(table()).size(), int(std::size(luminaires)));
+}
+
+void tst_RegisterWindow::sortsByColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("serial number, descending")
+        << int(LuminaireTableModel::SerialNumber) << int(Qt::DescendingOrder)
+        << QStringList{shown(Store), shown(Quoted), shown(Corridor), shown(Stairs)};
+    QTest::newRow("place") << int(LuminaireTableModel::Place) << int(Qt::AscendingOrder)
+                           << QStringList{shown(Quoted), shown(Corridor), shown(Stairs),
+                                          shown(Store)};
+    QTest::newRow("last seen, newest first")
+        << int(LuminaireTableModel::LastSeen) << int(Qt::DescendingOrder)
+        << QStringList{shown(Corridor), shown(Store), shown(Quoted), shown(Stairs)};
+}
+
+void tst_RegisterWindow::sortsByColumn()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, expected);
+
+    table()->horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+    QCOMPARE(shownSerialNumbers(table()), expected);
+    // A search keeps the order.
+    search(QStringLiteral("этаж"));
+    QStringList searched = expected;
+    searched.removeAll(shown(Stairs));
+    searched.removeAll(shown(Quoted));
+    QCOMPARE(shownSerialNumbers(table()), searched);
+}
+
+void tst_RegisterWindow::editsInPlace_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("place") << int(LuminaireTableModel::Place)
+                           << QStringLiteral("Корпус 1; щит «А», \"вход\"");
+    QTest::newRow("note") << int(LuminaireTableModel::Note) << QStringLiteral("Заменён плафон");
+    QTest::newRow("place cleared") << int(LuminaireTableModel::Place) << QString();
+}
+
+// Typed into the table, saved at once: another program reading the file finds it there.
+void tst_RegisterWindow::editsInPlace()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+
+    const QModelIndex cell = table()->model()->index(rowOf(Stairs), column);
+    table()->setCurrentIndex(cell);
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_F2);
+    auto *editor = table()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->clear();
+    typeText(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // The editor hands its text over once the key has been handled.
+    QTRY_COMPARE(cell.data().toString(), typed);
+    LuminaireRegister other;
+    QVERIFY(other.open(m_path));
+    const auto stored = other.luminaire(luminaires[Stairs].serialNumber);
+    QVERIFY(stored);
+    QCOMPARE(column == LuminaireTableModel::Place ? stored->place : stored->note, typed);
+    QVERIFY(m_registerWindow->findChild<QLabel *>(QStringLiteral("label_status"))
+                ->text()
+                .contains(shown(Stairs)));
+    // Saved edits are searchable at once.
+    if (!typed.isEmpty()) {
+        search(typed.right(6).toUpper());
+        QCOMPARE(shownSerialNumbers(table()), QStringList{shown(Stairs)});
+    }
+}
+
+// An operation recorded meanwhile in the main window reads the register again only once the
+// place being typed has been saved.
+void tst_RegisterWindow::editOutlastsARecord()
+{
+    const QModelIndex cell = table()->model()->index(rowOf(Quoted), LuminaireTableModel::Place);
+    table()->setCurrentIndex(cell);
+    table()->edit(cell);
+    const QPointer<QLineEdit> editor = table()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    typeText(editor, QStringLiteral("Щит 7"));
+    m_registerWindow->refresh();
+    QVERIFY(editor && !editor->isHidden());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(table()->model()->index(rowOf(Quoted), LuminaireTableModel::Place).data(),
+                 QVariant(QStringLiteral("Щит 7")));
+    QCOMPARE(table()->currentIndex().row(), rowOf(Quoted));
+}
+
+void tst_RegisterWindow::historyNewestFirst()
+{
+    QVERIFY(history()->toPlainText().isEmpty());
+    table()->selectRow(rowOf(Corridor));
+
+    QList<LogLine> expected;
+    QStringList times;
+    for (const OperationRecord &r : std::as_const(m_history)) {
+        expected += linesOf(r);
+        times.append(r.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    }
+    const QList<LogLine> lines = readLog(history());
+    QCOMPARE(lines, expected);
+    QStringList titleTimes;
+    for (const LogLine &line : lines) {
+        if (line.kind == MainWindow::Title)
+            titleTimes.append(line.time);
+    }
+    QCOMPARE(titleTimes, times);
+    QVERIFY(m_registerWindow->findChild<QLabel *>(QStringLiteral("label_history"))
+                ->text()
+                .contains(shown(Corridor)));
+
+    table()->selectRow(rowOf(Quoted));
+    QCOMPARE(readLog(history()),
+             linesOf(operation(luminaires[Quoted].serialNumber, OperationKind::SerialNumber, {})));
+}
+
+// A luminaire on a test bench gathers hundreds of operations; they are read as they are scrolled
+// to.
+void tst_RegisterWindow::historyReadAsScrolled()
+{
+    constexpr int Count = RegisterWindow::HistoryChunk * 2 + 7;
+    const QByteArray serialNumber = luminaires[Store].serialNumber;
+    {
+        LuminaireRegister seeded;
+        QVERIFY(seeded.open(m_path));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (int i = 0; i < Count; ++i)
+            QVERIFY(seeded.record(operation(serialNumber, OperationKind::Alarm, start.addSecs(i))));
+    }
+    m_registerWindow->refresh();
+    table()->selectRow(rowOf(Store));
+    const auto titles = [this] {
+        QStringList times;
+        for (const LogLine &line : readLog(history())) {
+            if (line.kind == MainWindow::Title)
+                times.append(line.time);
+        }
+        return times;
+    };
+    QCOMPARE(titles().size(), RegisterWindow::HistoryChunk);
+    QScrollBar *bar = history()->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    for (int shown : {2 * RegisterWindow::HistoryChunk, Count + 1}) {
+        bar->setValue(bar->maximum());
+        QCOMPARE(titles().size(), shown);
+    }
+    QStringList sorted = titles();
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        const auto time = [](const QString &t) {
+            return QDateTime::fromString(t, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        };
+        return time(a) > time(b);
+    });
+    QCOMPARE(titles(), sorted);
+}
+
+void tst_RegisterWindow::exportsCsv()
+{
+    const auto rows = [](const QString &path) {
+        const QByteArray bytes = fileBytes(path);
+        if (!bytes.startsWith("\xEF\xBB\xBF"))
+            return QStringList{QStringLiteral("no byte-order mark")};
+        return QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+
+    const QString all = file(QStringLiteral("все.csv"));
+    QVERIFY(m_registerWindow->exportLuminaires(all));
+    QCOMPARE(rows(all).size(), 1 + int(std::size(luminaires)));
+    QVERIFY(m_registerWindow->findChild<QLabel *>(QStringLiteral("label_status"))
+                ->text()
+                .contains(all));
+
+    search(QStringLiteral("этаж 3"));
+    const QString found = file(QStringLiteral("найденные.csv"));
+    QVERIFY(m_registerWindow->exportLuminaires(found));
+    const QStringList foundRows = rows(found);
+    QCOMPARE(foundRows.size(), 3);
+    QVERIFY(foundRows.at(1).startsWith(shown(Corridor) + QLatin1Char(';')));
+    QVERIFY(foundRows.at(2).startsWith(shown(Store) + QLatin1Char(';')));
+
+    // The history of the selected luminaire, and of all the search shows.
+    table()->selectRow(rowOf(Corridor));
+    const QString selectedHistory = file(QStringLiteral("история.csv"));
+    QVERIFY(m_registerWindow->exportHistory(selectedHistory, RegisterWindow::Scope::Selected));
+    const QStringList historyText = rows(selectedHistory);
+    QCOMPARE(historyText.filter(QRegularExpression(QStringLiteral("^[0-9A-F ]{19};"))).size(),
+             m_history.size());
+    QVERIFY(QString::fromUtf8(fileBytes(selectedHistory)).contains(Texts::temperatureTitle));
+    const QString shownHistory = file(QStringLiteral("история-всех.csv"));
+    QVERIFY(m_registerWindow->exportHistory(shownHistory, RegisterWindow::Scope::Shown));
+    QCOMPARE(
+        rows(shownHistory).filter(QRegularExpression(QStringLiteral("^[0-9A-F ]{19};"))).size(),
+        m_history.size() + 1);
+
+    // A file that cannot be written is said so, and nothing is left half written.
+    const QString blocked = file(QStringLiteral("нет/такой/папки.csv"));
+    QVERIFY(!m_registerWindow->exportLuminaires(blocked));
+    QVERIFY(!QFile::exists(blocked));
+    QVERIFY(m_registerWindow->findChild<QLabel *>(QStringLiteral("label_status"))
+                ->text()
+                .startsWith(QStringLiteral("Не удалось сохранить")));
+}
+
+void tst_RegisterWindow::reportAsPdf()
+{
+    search(QStringLiteral("этаж"));
+    const QString path = file(QStringLiteral("передача.pdf"));
+    QVERIFY(m_registerWindow->saveReport(path, RegisterWindow::Scope::Shown));
+    QVERIFY(fileBytes(path).startsWith("%PDF-"));
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(QStringLiteral("Передача светильников")), qPrintable(text));
+    QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    for (int l : {Corridor, Store}) {
+        QVERIFY2(text.contains(shown(l)), qPrintable(text));
+        QVERIFY2(text.contains(luminaires[l].place.section(QLatin1Char(' '), 0, 0)),
+                 qPrintable(text));
+    }
+    QVERIFY(!text.contains(shown(Stairs)));
+    // The corridor's last temperature and result, each with when it was taken.
+    const QString taken =
+        m_history.first().started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    QVERIFY(text.contains(QStringLiteral("27.5")));
+    QVERIFY(text.contains(Texts::success));
+    QCOMPARE(text.count(taken), 2);
+    QVERIFY(text.contains(QStringLiteral("Страница 1 из 1")));
+
+    // The selected rows only.
+    search(QString());
+    table()->selectRow(rowOf(Stairs));
+    QVERIFY(m_registerWindow->saveReport(path, RegisterWindow::Scope::Selected));
+    const QString selected = pdfText(path);
+    QVERIFY2(selected.contains(shown(Stairs)), qPrintable(selected));
+    QVERIFY(!selected.contains(shown(Corridor)));
+}
+
+// Luminaires enough for several pages: each page is numbered, and none is lost between them.
+void tst_RegisterWindow::reportPaginated()
+{
+    constexpr int Count = 120;
+    QList<LuminaireRegister::Luminaire> many;
+    for (int i = 0; i < Count; ++i) {
+        LuminaireRegister::Luminaire l;
+        l.serialNumber = QByteArray::fromHex(QByteArray::number(0x1000'0000'0000'0000 + i, 16));
+        l.place = QStringLiteral("Корпус %1, этаж %2").arg(i / 10).arg(i % 10);
+        many.append(l);
+    }
+    HandoverReport report(many);
+    const QString path = file(QStringLiteral("много.pdf"));
+    QVERIFY(report.writePdf(path));
+    const QString text = pdfText(path);
+    const QRegularExpression pages(QStringLiteral("Страница (\\d+) из (\\d+)"));
+    QList<int> numbers;
+    int total = 0;
+    for (auto it = pages.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        numbers.append(match.captured(1).toInt());
+        total = match.captured(2).toInt();
+    }
+    QVERIFY2(total >= 2, qPrintable(text));
+    QCOMPARE(numbers.size(), total);
+    for (int page = 1; page <= total; ++page)
+        QCOMPARE(numbers.at(page - 1), page);
+    for (const LuminaireRegister::Luminaire &l : std::as_const(many))
+        QVERIFY2(text.contains(Operations::serialNumberText(l.serialNumber)),
+                 qPrintable(Operations::serialNumberText(l.serialNumber)));
+}
+
+// What the window just did is in the register window as the log showed it: the simulated
+// luminaire is the corridor's.
+void tst_RegisterWindow::showsAnOperationJustRun()
+{
+    m_window.reset();
+    WindowHarness h;
+    h.window.useRegister(m_path);
+    QCOMPARE(shownSerial, shown(Corridor));
+    RegisterWindow *registerWindow = h.window.showRegisterWindow();
+    auto *view = registerWindow->findChild<QTableView *>(QStringLiteral("tableView_luminaires"));
+    auto *shownHistory =
+        registerWindow->findChild<QTextBrowser *>(QStringLiteral("textBrowser_history"));
+    view->selectRow(shownSerialNumbers(view).indexOf(shownSerial));
+    QCOMPARE(readLog(shownHistory).first(), temperatureTitle);
+
+    h.click(Widget::request);
+    const QList<LogLine> logged = h.newLines();
+    QCOMPARE(logged, (QList<LogLine>{requestTitle, serialNumberShown}));
+    // The first read of the session opens the place and note at once.
+    auto *placeField = h.window.findChild<QLineEdit *>(QString::fromLatin1(Widget::place));
+    QVERIFY(placeField->isEnabled());
+    QCOMPARE(placeField->text(), luminaires[Corridor].place);
+    // Still the chosen luminaire, its newest operation on top.
+    QCOMPARE(view->model()->index(view->currentIndex().row(), 0).data().toString(), shownSerial);
+    QCOMPARE(readLog(shownHistory).mid(0, logged.size()), logged);
+
+    // Typed in the table, it is in the window's own place field at once.
+    const QModelIndex place =
+        view->model()->index(view->currentIndex().row(), LuminaireTableModel::Place);
+    QVERIFY(view->model()->setData(place, QStringLiteral("Щит 4")));
+    QCOMPARE(placeField->text(), QStringLiteral("Щит 4"));
+}
+
+void tst_RegisterWindow::saysWhenRegisterIsNotKept()
+{
+    // A folder cannot be made inside a file.
+    const QString blocker = file(QStringLiteral("файл"));
+    QFile block(blocker);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+    m_window->useRegister(blocker + QStringLiteral("/register.sqlite"));
+    QVERIFY(!m_window->findChild<RegisterWindow *>());
+    RegisterWindow *notKept = m_window->showRegisterWindow();
+    QVERIFY(notKept->findChild<QLabel *>(QStringLiteral("label_file"))
+                ->text()
+                .startsWith(QStringLiteral("Реестр не ведётся: ")));
+    QVERIFY(!notKept->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"))->isEnabled());
+    QCOMPARE(notKept->findChild<QTableView *>()->model()->rowCount(), 0);
+    QVERIFY(!notKept->exportLuminaires(file(QStringLiteral("пусто.csv"))));
+}
+
+QTEST_MAIN(tst_RegisterWindow)
+#include "tst_registerwindow.moc"
