@@ -47,8 +47,9 @@ QString lastResultCell(const LuminaireRegister::Luminaire &l)
 } // namespace
 
 HandoverReport::HandoverReport(const QList<LuminaireRegister::Luminaire> &luminaires,
-                               const QDateTime &made)
+                               const QString &source, const QDateTime &made)
     : m_luminaires(luminaires)
+    , m_source(source)
     , m_made(made)
 {}
 
@@ -73,6 +74,8 @@ QString HandoverReport::html() const
                             OperationRecorder::host().toHtmlEscaped(),
                             OperationRecorder::user().toHtmlEscaped())
                        .arg(m_luminaires.size());
+    if (!m_source.isEmpty())
+        html += QStringLiteral("<p>Источник: %1.</p>").arg(m_source.toHtmlEscaped());
     html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='4' width='100%' "
                            "style='border-collapse:collapse'><thead><tr><th width='4%'>№</th>"
                            "<th width='26%'>Место</th><th width='22%'>Серийный номер</th>"

@@ -12,7 +12,10 @@
 class HandoverReport
 {
 public:
+    // source: the register the luminaires were read from, as LuminaireRegister::source() names it;
+    // said under the heading.
     explicit HandoverReport(const QList<LuminaireRegister::Luminaire> &luminaires,
+                            const QString &source = {},
                             const QDateTime &made = QDateTime::currentDateTime());
 
     QString title() const;
@@ -25,6 +28,7 @@ public:
 
 private:
     QList<LuminaireRegister::Luminaire> m_luminaires;
+    QString m_source;
     QDateTime m_made;
     QString m_error;
 };

@@ -9,6 +9,20 @@ LuminaireHistoryModel::LuminaireHistoryModel(LuminaireRegister *luminaireRegiste
     , m_register(luminaireRegister)
 {}
 
+void LuminaireHistoryModel::letGo()
+{
+    // A query without a connection: one left behind on the old connection would reach for it
+    // when it is cleared or deleted.
+    setQuery(QSqlQuery(QSqlDatabase()));
+}
+
+void LuminaireHistoryModel::setRegister(LuminaireRegister *luminaireRegister)
+{
+    letGo();
+    m_serialNumber.clear();
+    m_register = luminaireRegister;
+}
+
 void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
 {
     m_serialNumber = serialNumber;

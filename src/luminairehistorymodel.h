@@ -16,6 +16,12 @@ class LuminaireHistoryModel : public QSqlQueryModel
 public:
     explicit LuminaireHistoryModel(LuminaireRegister *luminaireRegister, QObject *parent = nullptr);
 
+    // Reads another register from now on, showing nothing until a serial number is set again;
+    // the one read before may go once this returns.
+    void setRegister(LuminaireRegister *luminaireRegister);
+    // Holds nothing of the register read, so that it may go.
+    void letGo();
+
     // An empty serial number shows nothing.
     void setSerialNumber(const QByteArray &serialNumber);
     QByteArray serialNumber() const { return m_serialNumber; }

@@ -311,6 +311,9 @@ QSqlDatabase LuminaireRegister::database() const
 
 QSqlDatabase LuminaireRegister::readingDatabase()
 {
+    // A server's reader never writes, and the server gives every query its own snapshot.
+    if (m_server)
+        return database();
     const QString name = readingConnection();
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);

@@ -124,7 +124,8 @@ public:
     QSqlDatabase database() const;
     // A connection of their own, opened read-only on first use: a query kept open to fetch more
     // rows holds a snapshot of the file, and on the recording connection that snapshot would
-    // refuse the next record once talvera-cli has written.
+    // refuse the next record once talvera-cli has written. A team register's reader reads on its
+    // one connection.
     QSqlDatabase readingDatabase();
     static QString searchCondition();
     static QString searchPattern(const QString &search);

@@ -32,12 +32,28 @@ QString serialNumberShown(const QVariant &stored)
 
 } // namespace
 
-LuminaireTableModel::LuminaireTableModel(LuminaireRegister *luminaireRegister, QObject *parent)
+LuminaireTableModel::LuminaireTableModel(LuminaireRegister *reading, LuminaireRegister *recording,
+                                         QObject *parent)
     : QSqlQueryModel(parent)
-    , m_register(luminaireRegister)
+    , m_reading(reading)
+    , m_recording(recording)
 {
     std::fill(std::begin(m_queryColumn), std::end(m_queryColumn), -1);
     refresh();
+}
+
+void LuminaireTableModel::setReadingRegister(LuminaireRegister *reading)
+{
+    letGo();
+    m_reading = reading;
+    refresh();
+}
+
+void LuminaireTableModel::letGo()
+{
+    // A query without a connection: one left behind on the old connection would reach for it
+    // when it is cleared or deleted.
+    setQuery(QSqlQuery(QSqlDatabase()));
 }
 
 void LuminaireTableModel::setSearch(const QString &search)
@@ -61,7 +77,7 @@ void LuminaireTableModel::sort(int column, Qt::SortOrder order)
 
 QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
 {
-    const QSqlDatabase db = m_register->readingDatabase();
+    const QSqlDatabase db = m_reading->readingDatabase();
     if (!db.isOpen())
         return QSqlQuery();
     QSqlQuery query(db);
@@ -207,9 +223,9 @@ bool LuminaireTableModel::setData(const QModelIndex &index, const QVariant &valu
     if (text == data(index, Qt::EditRole).toString())
         return true;
     const QByteArray serial = serialNumber(index.row());
-    if (!m_register->setField(serial, *field, text, OperationRecorder::host(),
-                              OperationRecorder::user())) {
-        emit fieldNotSaved(m_register->problem());
+    if (!m_recording->setField(serial, *field, text, OperationRecorder::host(),
+                               OperationRecorder::user())) {
+        emit fieldNotSaved(m_recording->problem());
         return false;
     }
     m_typed[int(*field)].insert(LuminaireRegister::storedSerialNumber(serial), text);

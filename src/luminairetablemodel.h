@@ -10,7 +10,7 @@
 
 // The register's luminaires as a table that reads rows as they are scrolled to: searched and
 // sorted by the database, never by holding every row. Place and note are edited in place and
-// written to the register at once.
+// written at once to the register that records, which may not be the one read (the team's).
 class LuminaireTableModel : public QSqlQueryModel
 {
     Q_OBJECT
@@ -28,7 +28,13 @@ public:
         ColumnCount
     };
 
-    explicit LuminaireTableModel(LuminaireRegister *luminaireRegister, QObject *parent = nullptr);
+    LuminaireTableModel(LuminaireRegister *reading, LuminaireRegister *recording,
+                        QObject *parent = nullptr);
+
+    // Reads another register from now on; the one read before may go once this returns.
+    void setReadingRegister(LuminaireRegister *reading);
+    // Holds nothing of the register read, so that it may go; refresh() reads it again.
+    void letGo();
 
     // Luminaires whose serial number (with or without spaces), place or note holds the text, in
     // any case; all of them when it is empty.
@@ -62,7 +68,8 @@ private:
     QVariant stored(int row, Column column) const;
     static std::optional<LuminaireRegister::Field> fieldOf(int column);
 
-    LuminaireRegister *m_register;
+    LuminaireRegister *m_reading;
+    LuminaireRegister *m_recording;
     QString m_search;
     Column m_sortColumn = SerialNumber;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -69,6 +69,7 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(serverButton);
     connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
     connect(sender, &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
+    connect(sender, &RegisterSender::stateChanged, this, &MainWindow::followSending);
     connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::loadTypedFields);
     connect(ui->lineEdit_place, &QLineEdit::returnPressed, this,
             [this] { saveTypedField(int(LuminaireRegister::Field::Place)); });
@@ -169,13 +170,47 @@ void MainWindow::showSendingState()
     }
 }
 
+bool MainWindow::teamRegisterReached() const
+{
+    return sender->isRunning() && sender->state().reached;
+}
+
 std::unique_ptr<LuminaireRegister> MainWindow::openReadingRegister() const
 {
     auto reading = std::make_unique<LuminaireRegister>();
-    if (sender->isRunning() && sender->state().reached && reading->openServer(sender->setting()))
+    if (teamRegisterReached() && reading->openServer(sender->setting()))
         return reading;
-    reading->open(luminaireRegister->path());
+    // Where nothing is recorded there is nothing of this computer's to show.
+    if (luminaireRegister->isOpen())
+        reading->open(luminaireRegister->path());
     return reading;
+}
+
+// The register window reads the team's register while its server answers, and this computer's
+// as soon as it does not: each refresh checks which one it should read.
+void MainWindow::refreshRegisterWindow()
+{
+    if (!registerWindow)
+        return;
+    const LuminaireRegister *shown = registerWindow->readingRegister();
+    const bool team = teamRegisterReached();
+    if (shown->isServer() != team || (team && shown->path() != sender->setting().shown()))
+        registerWindow->read(openReadingRegister());
+    else
+        registerWindow->refresh();
+}
+
+void MainWindow::followSending()
+{
+    const RegisterSender::State state = sender->state();
+    // What this computer recorded is now on the server too: the team's register shows it.
+    const bool delivered = state.reached && state.waiting == 0 && sentWaiting != 0;
+    sentWaiting = state.waiting;
+    if (!registerWindow)
+        return;
+    if (registerWindow->readingRegister()->isServer() != teamRegisterReached() ||
+        (delivered && registerWindow->readingRegister()->isServer()))
+        refreshRegisterWindow();
 }
 
 // Said once, beside the log: the operations' own lines stay exactly what they are.
@@ -244,8 +279,7 @@ void MainWindow::saveTypedField(int field)
                                       : QStringLiteral("Примечание сохранено: %1"))
                                      .arg(Operations::serialNumberText(serialNumber)));
     showRegisterState();
-    if (registerWindow)
-        registerWindow->refresh();
+    refreshRegisterWindow();
 }
 
 void MainWindow::setControlsEnabled(bool enabled)
@@ -340,7 +374,10 @@ void MainWindow::recordOperation()
     const QString notice = luminaireRegister->takeNotice();
     if (!notice.isEmpty())
         statusBar()->showMessage(notice);
-    if (registerWindow)
+    // Only this computer's register is read again here: an operation never waits on the server.
+    // The team's shows the record once the sender has delivered it, and the sender's news also
+    // switches the window between the two.
+    if (registerWindow && !registerWindow->readingRegister()->isServer())
         registerWindow->refresh();
 }
 
@@ -403,12 +440,15 @@ void MainWindow::on_action_saveLog_triggered()
 RegisterWindow *MainWindow::showRegisterWindow()
 {
     if (registerWindow) {
-        registerWindow->refresh();
+        refreshRegisterWindow();
     } else {
-        registerWindow = new RegisterWindow(luminaireRegister, this);
+        registerWindow = new RegisterWindow(luminaireRegister, openReadingRegister(), this);
         // Closed, it lets go of what it read.
         registerWindow->setAttribute(Qt::WA_DeleteOnClose);
-        connect(registerWindow, &RegisterWindow::fieldSaved, this, &MainWindow::loadTypedFields);
+        connect(registerWindow, &RegisterWindow::fieldSaved, this, [this] {
+            sender->recorded();
+            loadTypedFields();
+        });
     }
     registerWindow->show();
     registerWindow->raise();

@@ -79,6 +79,9 @@ private:
     void startSending();
     void showSendingState();
     void chooseServer();
+    bool teamRegisterReached() const;
+    void refreshRegisterWindow();
+    void followSending();
 
     Ui_MainWindow *ui = nullptr;
     Serial *serial = nullptr;
@@ -90,6 +93,8 @@ private:
     QLabel *sendingState = nullptr;
     QToolButton *serverButton = nullptr;
     QString sendingProblem;
+    // Records waiting at the sender's last word, to tell when they have all reached the server.
+    qint64 sentWaiting = -1;
     QPointer<RegisterWindow> registerWindow;
     QString logFolder;
     // Logging lets clicks through before the controls are locked; one that arrives while an

@@ -34,31 +34,20 @@ QString dated(const QString &name)
 
 } // namespace
 
-RegisterWindow::RegisterWindow(LuminaireRegister *luminaireRegister, QWidget *parent)
+RegisterWindow::RegisterWindow(LuminaireRegister *recording,
+                               std::unique_ptr<LuminaireRegister> reading, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui_RegisterWindow)
-    , m_register(luminaireRegister)
-    , m_luminaires(new LuminaireTableModel(luminaireRegister, this))
-    , m_history(new LuminaireHistoryModel(luminaireRegister, this))
+    , m_recording(recording)
+    , m_reading(std::move(reading))
+    , m_luminaires(
+          new LuminaireTableModel(m_reading ? m_reading.get() : recording, recording, this))
+    , m_history(new LuminaireHistoryModel(m_reading ? m_reading.get() : recording, this))
     , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     ui->setupUi(this);
     ui->buttonBox->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
-    const bool open = m_register->isOpen();
-    if (open) {
-        ui->label_file->setText(QStringLiteral("Файл реестра: %1").arg(m_register->path()));
-    } else {
-        const QString problem = m_register->problem();
-        ui->label_file->setText(problem.isEmpty()
-                                    ? QStringLiteral("Реестр не открыт")
-                                    : QStringLiteral("Реестр не ведётся: %1").arg(problem));
-    }
-    for (QWidget *needsRegister :
-         {static_cast<QWidget *>(ui->lineEdit_search), static_cast<QWidget *>(ui->splitter),
-          static_cast<QWidget *>(ui->pushButton_exportLuminaires),
-          static_cast<QWidget *>(ui->pushButton_exportHistory),
-          static_cast<QWidget *>(ui->pushButton_report)})
-        needsRegister->setEnabled(open);
+    showSource();
 
     QTableView *table = ui->tableView_luminaires;
     table->setModel(m_luminaires);
@@ -138,7 +127,61 @@ RegisterWindow::RegisterWindow(LuminaireRegister *luminaireRegister, QWidget *pa
 
 RegisterWindow::~RegisterWindow()
 {
+    // The rows read hold the reading register's connection, which goes before the models do.
+    m_luminaires->letGo();
+    m_history->letGo();
     delete ui;
+}
+
+const LuminaireRegister *RegisterWindow::readingRegister() const
+{
+    return m_reading ? m_reading.get() : m_recording;
+}
+
+LuminaireRegister *RegisterWindow::reading()
+{
+    return m_reading ? m_reading.get() : m_recording;
+}
+
+void RegisterWindow::showSource()
+{
+    const LuminaireRegister *reading = readingRegister();
+    const bool open = reading->isOpen();
+    if (open) {
+        ui->label_file->setText(QStringLiteral("Показан %1").arg(reading->source()));
+    } else {
+        // Nothing is read where nothing is recorded; why records are not kept says it all.
+        QString problem = m_recording->problem();
+        if (problem.isEmpty())
+            problem = reading->problem();
+        ui->label_file->setText(problem.isEmpty()
+                                    ? QStringLiteral("Реестр не открыт")
+                                    : QStringLiteral("Реестр не ведётся: %1").arg(problem));
+    }
+    for (QWidget *needsRegister :
+         {static_cast<QWidget *>(ui->lineEdit_search), static_cast<QWidget *>(ui->splitter),
+          static_cast<QWidget *>(ui->pushButton_exportLuminaires),
+          static_cast<QWidget *>(ui->pushButton_exportHistory),
+          static_cast<QWidget *>(ui->pushButton_report)})
+        needsRegister->setEnabled(open);
+}
+
+void RegisterWindow::read(std::unique_ptr<LuminaireRegister> reading)
+{
+    m_waiting = std::move(reading);
+    refresh();
+}
+
+void RegisterWindow::useWaitingRegister()
+{
+    if (!m_waiting)
+        return;
+    LuminaireRegister *next = m_waiting.get();
+    // Both models let go of the register read until now before it goes.
+    m_history->setRegister(next);
+    m_luminaires->setReadingRegister(next);
+    m_reading = std::move(m_waiting);
+    showSource();
 }
 
 void RegisterWindow::addScopeMenu(QPushButton *button, const QString &title, const QString &name,
@@ -224,7 +267,10 @@ void RegisterWindow::refresh()
     }
     m_stale = false;
     const QByteArray current = currentSerialNumber();
-    m_luminaires->refresh();
+    if (m_waiting)
+        useWaitingRegister();
+    else
+        m_luminaires->refresh();
     select(current);
 }
 
@@ -294,7 +340,7 @@ QList<LuminaireRegister::Luminaire> RegisterWindow::chosenLuminaires(Scope scope
     if (scope == Scope::Selected) {
         const QList<QByteArray> serialNumbers = chosenSerialNumbers(scope);
         for (const QByteArray &serialNumber : serialNumbers) {
-            if (const auto l = m_register->luminaire(serialNumber))
+            if (const auto l = reading()->luminaire(serialNumber))
                 luminaires.append(*l);
         }
     } else {
@@ -329,10 +375,11 @@ bool RegisterWindow::exportLuminaires(const QString &path)
     const QString search = m_luminaires->search();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = saveWhole(
-        path, [&](QSaveFile &file) { return m_register->exportLuminairesCsv(&file, search); });
+        path, [&](QSaveFile &file) { return reading()->exportLuminairesCsv(&file, search); });
     QApplication::restoreOverrideCursor();
-    tell(error.isEmpty() ? QStringLiteral("Светильники сохранены: %1").arg(path)
-                         : QStringLiteral("Не удалось сохранить %1: %2").arg(path, error));
+    tell(error.isEmpty()
+             ? QStringLiteral("Светильники сохранены (%1): %2").arg(reading()->source(), path)
+             : QStringLiteral("Не удалось сохранить %1: %2").arg(path, error));
     return error.isEmpty();
 }
 
@@ -341,20 +388,22 @@ bool RegisterWindow::exportHistory(const QString &path, Scope scope)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QList<QByteArray> serialNumbers = chosenSerialNumbers(scope);
     const QString error = saveWhole(
-        path, [&](QSaveFile &file) { return m_register->exportHistoryCsv(&file, serialNumbers); });
+        path, [&](QSaveFile &file) { return reading()->exportHistoryCsv(&file, serialNumbers); });
     QApplication::restoreOverrideCursor();
-    tell(error.isEmpty() ? QStringLiteral("История сохранена: %1").arg(path)
-                         : QStringLiteral("Не удалось сохранить %1: %2").arg(path, error));
+    tell(error.isEmpty()
+             ? QStringLiteral("История сохранена (%1): %2").arg(reading()->source(), path)
+             : QStringLiteral("Не удалось сохранить %1: %2").arg(path, error));
     return error.isEmpty();
 }
 
 bool RegisterWindow::saveReport(const QString &path, Scope scope)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    HandoverReport report(chosenLuminaires(scope));
+    HandoverReport report(chosenLuminaires(scope), reading()->source());
     const bool written = report.writePdf(path);
     QApplication::restoreOverrideCursor();
-    tell(written ? QStringLiteral("Отчёт о передаче сохранён: %1").arg(path)
-                 : QStringLiteral("Не удалось сохранить %1: %2").arg(path, report.errorString()));
+    tell(written
+             ? QStringLiteral("Отчёт о передаче сохранён (%1): %2").arg(reading()->source(), path)
+             : QStringLiteral("Не удалось сохранить %1: %2").arg(path, report.errorString()));
     return written;
 }

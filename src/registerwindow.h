@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 QT_BEGIN_NAMESPACE
 class Ui_RegisterWindow;
 QT_END_NAMESPACE
@@ -15,7 +17,9 @@ class QPushButton;
 
 // The technician's register at a glance: every luminaire met, found by serial number, place or
 // note as the search is typed; place and note typed in the table; the chosen luminaire's
-// operations with their log lines; and what is handed over: CSV files and a PDF report.
+// operations with their log lines; and what is handed over: CSV files and a PDF report. It reads
+// one register (the team's, or this computer's) and records places and notes in this computer's,
+// from where they reach the team's.
 class RegisterWindow : public QDialog
 {
     Q_OBJECT
@@ -24,11 +28,19 @@ public:
     // What an export or the report covers.
     enum class Scope { Selected, Shown };
 
-    explicit RegisterWindow(LuminaireRegister *luminaireRegister, QWidget *parent = nullptr);
+    // Without a register to read, it reads the one that records.
+    explicit RegisterWindow(LuminaireRegister *recording,
+                            std::unique_ptr<LuminaireRegister> reading = nullptr,
+                            QWidget *parent = nullptr);
     ~RegisterWindow() override;
 
     // Reads the register again, keeping the search, the order and the chosen luminaire.
     void refresh();
+    // Reads another register from now on, as refresh() does: once no place or note is being
+    // typed.
+    void read(std::unique_ptr<LuminaireRegister> reading);
+    // What the window shows, exports and reports.
+    const LuminaireRegister *readingRegister() const;
 
     // Each writes the whole file or leaves none, and says how it went in the window.
     bool exportLuminaires(const QString &path);
@@ -52,6 +64,9 @@ private:
     QList<QByteArray> chosenSerialNumbers(Scope scope);
     QList<LuminaireRegister::Luminaire> chosenLuminaires(Scope scope);
     void tell(const QString &text);
+    void showSource();
+    LuminaireRegister *reading();
+    void useWaitingRegister();
     QString askPath(const QString &title, const QString &name, const QString &filter,
                     const QString &suffix);
     void addScopeMenu(QPushButton *button, const QString &title, const QString &name,
@@ -59,7 +74,11 @@ private:
                       bool (RegisterWindow::*save)(const QString &, Scope));
 
     Ui_RegisterWindow *ui;
-    LuminaireRegister *m_register;
+    LuminaireRegister *m_recording;
+    // Null while the recording register is the one read.
+    std::unique_ptr<LuminaireRegister> m_reading;
+    // Handed over while a place or a note was being typed; read once the editor has gone.
+    std::unique_ptr<LuminaireRegister> m_waiting;
     LuminaireTableModel *m_luminaires;
     LuminaireHistoryModel *m_history;
     int m_historyShown = 0;

@@ -502,6 +502,8 @@ void tst_RegisterWindow::reportAsPdf()
     QVERIFY(fileBytes(path).startsWith("%PDF-"));
     const QString text = pdfText(path);
     QVERIFY2(text.contains(QStringLiteral("Передача светильников")), qPrintable(text));
+    // Which register it was read from.
+    QVERIFY2(text.contains(QStringLiteral("Источник: локальный реестр")), qPrintable(text));
     QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
     for (int l : {Corridor, Store}) {
         QVERIFY2(text.contains(shown(l)), qPrintable(text));

@@ -1,17 +1,22 @@
 #include "luminaireregister.h"
+#include "luminairetablemodel.h"
 #include "operatortexts.h"
 #include "pgserver.h"
 #include "programrun.h"
 #include "registersender.h"
+#include "registerwindow.h"
 #include "windowharness.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <memory>
@@ -95,6 +100,7 @@ private slots:
     void initTestCase();
     void threeRecordersTwoRestarts();
     void windowKeepsItsServer();
+    void registerWindowReadsTheTeam();
 
 private:
     PgServer server;
@@ -225,6 +231,104 @@ void tst_TeamSession::windowKeepsItsServer()
     window.useServer(QString());
     QVERIFY(sending->text().isEmpty());
     QVERIFY(!window.openReadingRegister()->isServer());
+}
+
+// Another computer's luminaire is in the register window while the server answers, and the
+// window says whose register it shows; with the server gone it shows this computer's and says so.
+void tst_TeamSession::registerWindowReadsTheTeam()
+{
+    const QString team = QStringLiteral("team");
+    const QString setting = server.setting(QStringLiteral("technician"), team);
+    const QByteArray theirs = QByteArray::fromHex("A1B2C3D4E5F60718");
+    {
+        const QString otherPath = dir.filePath(QStringLiteral("other-computer.sqlite"));
+        LuminaireRegister other;
+        QVERIFY(other.open(otherPath));
+        OperationRecord r;
+        r.id = QUuid::createUuid();
+        r.started = QDateTime::currentDateTimeUtc().addDays(-1);
+        r.durationMs = 250;
+        r.kind = OperationKind::SerialNumber;
+        r.serialNumber = theirs;
+        r.answered = true;
+        r.port = QStringLiteral("/dev/ttyUSB1");
+        r.host = QStringLiteral("стенд-2");
+        r.user = QStringLiteral("petrov");
+        r.entries = {
+            {Operations::Title, Operations::title(r.kind)},
+            {Operations::Success, Texts::serialShown + Operations::serialNumberText(theirs)}};
+        QVERIFY(other.record(r));
+        QVERIFY(other.setField(theirs, LuminaireRegister::Field::Place,
+                               QStringLiteral("Третий этаж, щит 2"), r.host, r.user));
+        RegisterSender sending;
+        sending.start(otherPath, ServerSetting(setting));
+        QVERIFY(sending.stop(30000));
+        QCOMPARE(sending.state().waiting, 0);
+    }
+    const QString theirsShown = Operations::serialNumberText(theirs);
+
+    WindowHarness h;
+    h.window.useRegister(dir.filePath(QStringLiteral("window-reads.sqlite")));
+    h.window.useServer(setting);
+    auto *sending = h.window.findChild<QLabel *>(QStringLiteral("label_sending"));
+    QTRY_COMPARE_WITH_TIMEOUT(sending->text(), QStringLiteral("Реестр команды: всё отправлено"),
+                              30000);
+    h.click(Widget::request);
+    QVERIFY(!h.field().isEmpty());
+    RegisterWindow *registerWindow = h.window.showRegisterWindow();
+    auto *source = registerWindow->findChild<QLabel *>(QStringLiteral("label_file"));
+    auto *status = registerWindow->findChild<QLabel *>(QStringLiteral("label_status"));
+    auto *view = registerWindow->findChild<QTableView *>(QStringLiteral("tableView_luminaires"));
+    const auto shownSerialNumbers = [view] {
+        QStringList shown;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            shown.append(
+                view->model()->index(row, LuminaireTableModel::SerialNumber).data().toString());
+        return shown;
+    };
+    // What this window just read reaches the server and shows beside the other computer's.
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerialNumbers().contains(h.field()), 30000);
+    QVERIFY2(source->text().contains(QStringLiteral("реестр команды")), qPrintable(source->text()));
+    QVERIFY(registerWindow->readingRegister()->isServer());
+    const int row = shownSerialNumbers().indexOf(theirsShown);
+    QVERIFY2(row >= 0, qPrintable(shownSerialNumbers().join(QLatin1Char(','))));
+    QCOMPARE(view->model()->index(row, LuminaireTableModel::Place).data().toString(),
+             QStringLiteral("Третий этаж, щит 2"));
+    // Searched and its history read on the server.
+    typeText(registerWindow->findChild<QLineEdit *>(QStringLiteral("lineEdit_search")),
+             QStringLiteral("ЩИТ 2"));
+    QCOMPARE(shownSerialNumbers(), QStringList{theirsShown});
+    view->selectRow(0);
+    QVERIFY(registerWindow->findChild<QTextBrowser *>(QStringLiteral("textBrowser_history"))
+                ->toPlainText()
+                .contains(theirsShown));
+    const QString teamCsv = dir.filePath(QStringLiteral("team.csv"));
+    QVERIFY(registerWindow->exportLuminaires(teamCsv));
+    QVERIFY2(status->text().contains(QStringLiteral("реестр команды")), qPrintable(status->text()));
+    QFile csv(teamCsv);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(csv.readAll()).contains(theirsShown));
+    // Who recorded what, from the server.
+    const QString historyCsv = dir.filePath(QStringLiteral("team-history.csv"));
+    QVERIFY(registerWindow->exportHistory(historyCsv, RegisterWindow::Scope::Shown));
+    QFile history(historyCsv);
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(history.readAll()).contains(QStringLiteral("стенд-2;petrov")));
+    QVERIFY(registerWindow->saveReport(dir.filePath(QStringLiteral("team.pdf")),
+                                       RegisterWindow::Scope::Shown));
+    QVERIFY2(status->text().contains(QStringLiteral("реестр команды")), qPrintable(status->text()));
+
+    // The next operation finds the server gone: the window falls back to this computer's.
+    QVERIFY(server.stop());
+    h.click(Widget::request);
+    QTRY_VERIFY_WITH_TIMEOUT(source->text().contains(QStringLiteral("локальный реестр")), 30000);
+    QVERIFY(!registerWindow->readingRegister()->isServer());
+    registerWindow->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"))->clear();
+    QCOMPARE(shownSerialNumbers(), QStringList{h.field()});
+    QVERIFY(registerWindow->exportLuminaires(dir.filePath(QStringLiteral("local.csv"))));
+    QVERIFY2(status->text().contains(QStringLiteral("локальный реестр")),
+             qPrintable(status->text()));
+    QVERIFY2(server.start(), qPrintable(server.error()));
 }
 
 QTEST_MAIN(tst_TeamSession)
