@@ -78,21 +78,22 @@ void ServerSetting::parseUri(const QString &text)
     QStringList hosts;
     QStringList ports;
     bool anyPort = false;
-    for (const QString &spec : rest.split(QLatin1Char(','))) {
-        QString host = spec;
+    for (const QString &hostAndPort : rest.split(QLatin1Char(','))) {
+        QString host = hostAndPort;
         QString port;
-        if (spec.startsWith(QLatin1Char('['))) {
-            const qsizetype close = spec.indexOf(QLatin1Char(']'));
+        if (hostAndPort.startsWith(QLatin1Char('['))) {
+            const qsizetype close = hostAndPort.indexOf(QLatin1Char(']'));
             if (close < 0) {
-                m_problem = QStringLiteral("в адресе сервера не закрыта скобка: %1").arg(spec);
+                m_problem =
+                    QStringLiteral("в адресе сервера не закрыта скобка: %1").arg(hostAndPort);
                 return;
             }
-            host = spec.mid(1, close - 1);
-            if (spec.mid(close + 1).startsWith(QLatin1Char(':')))
-                port = spec.mid(close + 2);
-        } else if (const qsizetype colon = spec.lastIndexOf(QLatin1Char(':')); colon >= 0) {
-            host = spec.left(colon);
-            port = spec.mid(colon + 1);
+            host = hostAndPort.mid(1, close - 1);
+            if (hostAndPort.mid(close + 1).startsWith(QLatin1Char(':')))
+                port = hostAndPort.mid(close + 2);
+        } else if (const qsizetype colon = hostAndPort.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+            host = hostAndPort.left(colon);
+            port = hostAndPort.mid(colon + 1);
         }
         hosts.append(decoded(host));
         ports.append(decoded(port));
