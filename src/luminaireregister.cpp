@@ -439,29 +439,29 @@ bool LuminaireRegister::record(const OperationRecord &operation)
     return written;
 }
 
-bool LuminaireRegister::writeRecord(const OperationRecord &operation)
+bool LuminaireRegister::writeTogether(const std::function<bool(QSqlQuery &)> &writes)
 {
-    QSqlDatabase db = database();
-    QSqlQuery query(db);
+    QSqlQuery query(database());
     // Taken at once, so that two programs recording together queue instead of deadlocking.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(QStringLiteral("не удалось записать в"), query);
-    const auto rollback = [&](const QSqlQuery &failed) {
-        const bool ok = fail(QStringLiteral("не удалось записать в"), failed);
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return ok;
-    };
+    if (writes(query) && query.exec(QStringLiteral("COMMIT")))
+        return true;
+    fail(QStringLiteral("не удалось записать в"), query);
+    QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
 
-    const QString started = storedTime(operation.started);
-    const QString serial = storedSerialNumber(operation.serialNumber);
-    const QString outcome = OperationRecord::outcomeName(operation.outcome());
-    const QString kind = operationKindName(operation.kind);
-    query.prepare(addOperationSql());
-    bindOperation(query, operation);
-    if (!query.exec())
-        return rollback(query);
-
-    if (operation.answered && !serial.isNull()) {
+bool LuminaireRegister::writeRecord(const OperationRecord &operation)
+{
+    return writeTogether([&operation](QSqlQuery &query) {
+        query.prepare(addOperationSql());
+        bindOperation(query, operation);
+        if (!query.exec())
+            return false;
+        const QString serial = storedSerialNumber(operation.serialNumber);
+        if (!operation.answered || serial.isNull())
+            return true;
         // What the luminaire last reported stays until it reports something new.
         query.prepare(QStringLiteral(
             "INSERT INTO luminaires (serial_number, first_seen, last_seen, firmware_version, "
@@ -475,6 +475,7 @@ bool LuminaireRegister::writeRecord(const OperationRecord &operation)
             "temperature_at = COALESCE(excluded.temperature_at, luminaires.temperature_at), "
             "light_mode = COALESCE(excluded.light_mode, luminaires.light_mode), "
             "last_operation = excluded.last_operation, last_outcome = excluded.last_outcome"));
+        const QString started = storedTime(operation.started);
         query.addBindValue(serial);
         query.addBindValue(started);
         query.addBindValue(started);
@@ -483,14 +484,10 @@ bool LuminaireRegister::writeRecord(const OperationRecord &operation)
         query.addBindValue(operation.temperature ? QVariant(started)
                                                  : QVariant(QMetaType::fromType<QString>()));
         query.addBindValue(optionalValue(operation.mode));
-        query.addBindValue(kind);
-        query.addBindValue(outcome);
-        if (!query.exec())
-            return rollback(query);
-    }
-    if (!query.exec(QStringLiteral("COMMIT")))
-        return rollback(query);
-    return true;
+        query.addBindValue(operationKindName(operation.kind));
+        query.addBindValue(OperationRecord::outcomeName(operation.outcome()));
+        return query.exec();
+    });
 }
 
 std::optional<LuminaireRegister::Luminaire>
@@ -511,55 +508,45 @@ bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, co
 {
     if (!isOpen() || m_server)
         return false;
-    QSqlDatabase db = database();
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(QStringLiteral("не удалось записать в"), query);
-    const auto rollback = [&](const QSqlQuery &failed) {
-        const bool ok = fail(QStringLiteral("не удалось записать в"), failed);
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return ok;
-    };
-    const QString serial = storedSerialNumber(serialNumber);
-    const QString now = storedTime(QDateTime::currentDateTimeUtc());
-    const QString name = fieldName(field);
-
     Edit edit;
     edit.id = QUuid::createUuid();
     edit.serialNumber = serialNumber;
     edit.field = field;
     edit.value = value;
-    edit.changedAt = QDateTime::fromString(now, Qt::ISODateWithMs);
+    edit.changedAt = QDateTime::currentDateTimeUtc();
     edit.host = host;
     edit.user = user;
-    query.prepare(addEditSql());
-    bindEdit(query, edit);
-    if (!query.exec())
-        return rollback(query);
-
-    // The column names come from this file alone; the value is always bound.
-    query.prepare(QStringLiteral("INSERT INTO luminaires (serial_number, %1, %1_changed_at) "
-                                 "VALUES (?, ?, ?) ON CONFLICT (serial_number) DO UPDATE SET "
-                                 "%1 = excluded.%1, %1_changed_at = excluded.%1_changed_at")
-                      .arg(name));
-    query.addBindValue(serial);
-    query.addBindValue(notNull(value));
-    query.addBindValue(now);
-    if (!query.exec())
-        return rollback(query);
-    // SQLite lowers only ASCII; Cyrillic places are searched in lower case as Qt lowers them.
-    query.prepare(QStringLiteral("SELECT place, note FROM luminaires WHERE serial_number = ?"));
-    query.addBindValue(serial);
-    if (!query.exec() || !query.next())
-        return rollback(query);
-    const QString text = searchText(query.value(0).toString(), query.value(1).toString());
-    query.prepare(QStringLiteral("UPDATE luminaires SET search_text = ? WHERE serial_number = ?"));
-    query.addBindValue(text);
-    query.addBindValue(serial);
-    if (!query.exec() || !query.exec(QStringLiteral("COMMIT")))
-        return rollback(query);
-    m_problem.clear();
-    return true;
+    const bool written = writeTogether([&edit](QSqlQuery &query) {
+        query.prepare(addEditSql());
+        bindEdit(query, edit);
+        if (!query.exec())
+            return false;
+        const QString serial = storedSerialNumber(edit.serialNumber);
+        // The column names come from this file alone; the value is always bound.
+        query.prepare(QStringLiteral("INSERT INTO luminaires (serial_number, %1, %1_changed_at) "
+                                     "VALUES (?, ?, ?) ON CONFLICT (serial_number) DO UPDATE SET "
+                                     "%1 = excluded.%1, %1_changed_at = excluded.%1_changed_at")
+                          .arg(fieldName(edit.field)));
+        query.addBindValue(serial);
+        query.addBindValue(notNull(edit.value));
+        query.addBindValue(storedTime(edit.changedAt));
+        if (!query.exec())
+            return false;
+        // SQLite lowers only ASCII; Cyrillic places are searched in lower case as Qt lowers them.
+        query.prepare(QStringLiteral("SELECT place, note FROM luminaires WHERE serial_number = ?"));
+        query.addBindValue(serial);
+        if (!query.exec() || !query.next())
+            return false;
+        const QString text = searchText(query.value(0).toString(), query.value(1).toString());
+        query.prepare(
+            QStringLiteral("UPDATE luminaires SET search_text = ? WHERE serial_number = ?"));
+        query.addBindValue(text);
+        query.addBindValue(serial);
+        return query.exec();
+    });
+    if (written)
+        m_problem.clear();
+    return written;
 }
 
 QString LuminaireRegister::addOperationSql()

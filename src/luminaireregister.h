@@ -162,6 +162,8 @@ private:
     bool setAside();
     bool fail(const QString &what, const QSqlQuery &query);
     bool isDamage(const QSqlQuery &query) const;
+    // The writes as one transaction; false, with the problem said, when any of them fails.
+    bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
     bool writeRecord(const OperationRecord &operation);
     QList<OperationRecord> operationsFrom(QSqlQuery &query);
     struct Watermark

@@ -24,13 +24,13 @@
 #include <QTime>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 const QString serverKey = QStringLiteral("register/server");
 
 } // namespace
-
-#include <memory>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
