@@ -5,9 +5,13 @@
 #include "operatortexts.h"
 #include "registerwindow.h"
 #include "serial.h"
+#include "serialnumber.h"
 #include "table.h"
+#include "texts.h"
+#include "timeformat.h"
 #include "windowharness.h"
 #include "windowrun.h"
+#include "workplace.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -97,10 +101,10 @@ QString fillRegister(const QString &path)
                 random.bounded(100) < 12
                     ? QString::fromUtf8(notes[random.bounded(int(std::size(notes)))])
                     : QStringLiteral("");
-            const QString firstText = LuminaireRegister::storedTime(first);
-            const QString lastText = LuminaireRegister::storedTime(last);
+            const QString firstText = TimeFormat::stored(first);
+            const QString lastText = TimeFormat::stored(last);
             const int kind = random.bounded(6);
-            query.addBindValue(LuminaireRegister::storedSerialNumber(serial));
+            query.addBindValue(SerialNumber::stored(serial));
             query.addBindValue(firstText);
             query.addBindValue(lastText);
             query.addBindValue(place);
@@ -189,18 +193,18 @@ QString fillRegister(const QString &path)
             FROM told)"));
         query.addBindValue(OperationsEach);
         for (const QString &name : operationKindNames())
-            query.addBindValue(Operations::title(*operationKindNamed(name)));
-        query.addBindValue(Texts::contact);
-        query.addBindValue(Texts::addressReset);
-        query.addBindValue(Texts::measuring);
-        query.addBindValue(Texts::changedMode(Texts::lightAlarm, Texts::lightOff));
-        query.addBindValue(Texts::changedMode(Texts::lightOff, Texts::lightStandby));
-        query.addBindValue(Texts::changedMode(Texts::lightStandby, Texts::lightAlarm));
-        query.addBindValue(
-            QString(Texts::temperatureShown).replace(QStringLiteral("%1"), QStringLiteral("%.1f")));
-        query.addBindValue(Texts::versionShown);
-        query.addBindValue(Texts::serialShown);
-        query.addBindValue(Texts::noContact + Texts::noAnswer);
+            query.addBindValue(Texts::Operation::title(*operationKindNamed(name)));
+        query.addBindValue(Expected::contact);
+        query.addBindValue(Expected::addressReset);
+        query.addBindValue(Expected::measuring);
+        query.addBindValue(Expected::changedMode(Expected::lightAlarm, Expected::lightOff));
+        query.addBindValue(Expected::changedMode(Expected::lightOff, Expected::lightStandby));
+        query.addBindValue(Expected::changedMode(Expected::lightStandby, Expected::lightAlarm));
+        query.addBindValue(QString(Expected::temperatureShown)
+                               .replace(QStringLiteral("%1"), QStringLiteral("%.1f")));
+        query.addBindValue(Expected::versionShown);
+        query.addBindValue(Expected::serialShown);
+        query.addBindValue(Expected::noContact + Expected::noAnswer);
         query.addBindValue(QStringLiteral("service-laptop"));
         query.addBindValue(QStringLiteral("ivanov"));
         if (!query.exec())
@@ -244,37 +248,37 @@ OperationRecord madeOperation(const QByteArray &serialNumber, int i)
     const OperationKind kinds[] = {OperationKind::SerialNumber, OperationKind::Alarm,
                                    OperationKind::Temperature, OperationKind::Version};
     r.kind = kinds[i % std::size(kinds)];
-    r.entries = {{Operations::Title, Operations::title(r.kind)}};
+    r.entries = {{LogKind::Title, Texts::Operation::title(r.kind)}};
     switch (r.kind) {
     case OperationKind::SerialNumber:
         r.durationMs = 27;
         r.entries.append(
-            {Operations::Success, Texts::serialShown + Operations::serialNumberText(serialNumber)});
+            {LogKind::Success, Expected::serialShown + SerialNumber::shown(serialNumber)});
         return r;
     case OperationKind::Alarm:
         r.durationMs = 289;
         r.previousMode = 30;
         r.mode = 100;
-        r.entries.append(
-            {{Operations::Info, Texts::contact},
-             {Operations::Success, Texts::changedMode(Texts::lightStandby, Texts::lightAlarm)}});
+        r.entries.append({{LogKind::Info, Expected::contact},
+                          {LogKind::Success,
+                           Expected::changedMode(Expected::lightStandby, Expected::lightAlarm)}});
         break;
     case OperationKind::Temperature:
         r.durationMs = 1405;
         r.temperature = 27.5;
         r.entries.append(
-            {{Operations::Info, Texts::contact},
-             {Operations::Info, Texts::measuring},
-             {Operations::Success, Texts::temperatureShown.arg(QStringLiteral("27.5"))}});
+            {{LogKind::Info, Expected::contact},
+             {LogKind::Info, Expected::measuring},
+             {LogKind::Success, Expected::temperatureShown.arg(QStringLiteral("27.5"))}});
         break;
     default:
         r.durationMs = 294;
         r.firmwareVersion = QStringLiteral("1.04");
-        r.entries.append({{Operations::Info, Texts::contact},
-                          {Operations::Success, Texts::versionShown + QStringLiteral("1.04")}});
+        r.entries.append({{LogKind::Info, Expected::contact},
+                          {LogKind::Success, Expected::versionShown + QStringLiteral("1.04")}});
         break;
     }
-    r.entries.append({Operations::Info, Texts::addressReset});
+    r.entries.append({LogKind::Info, Expected::addressReset});
     return r;
 }
 
@@ -492,7 +496,7 @@ void benchRegister(Table &table)
     PaintWatch(view->viewport()).wait();
     auto *search = registerWindow->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"));
     const auto *model = static_cast<const LuminaireTableModel *>(view->model());
-    const QString serialTyped = Operations::serialNumberText(model->serialNumber(7)).toLower();
+    const QString serialTyped = SerialNumber::shown(model->serialNumber(7)).toLower();
 
     // Typed a key at a time, each answered when the table has painted what it found.
     constexpr int Repeats = 3;

@@ -64,19 +64,19 @@ void checkTypedSerialNumber(const QString &text)
     }
 
     QByteArray serial("untouched");
-    const bool accepted = Operations::serialNumberFromText(text, serial);
+    const bool accepted = SerialNumber::fromText(text, serial);
     require(accepted == valid, "accepted iff 16 hex digits once spaces are gone");
     require(serial == (valid ? expected : QByteArray("untouched")), "parsed bytes");
     if (valid)
-        require(Operations::serialNumberText(serial) == grouped(serial), "shown as typed back");
+        require(SerialNumber::shown(serial) == grouped(serial), "shown as typed back");
 }
 
 void checkSerialNumberRoundTrip(const QByteArray &serial)
 {
-    const QString text = Operations::serialNumberText(serial);
+    const QString text = SerialNumber::shown(serial);
     require(text == grouped(serial), "four groups of four upper-case digits");
     QByteArray parsed;
-    require(Operations::serialNumberFromText(text, parsed) && parsed == serial,
+    require(SerialNumber::fromText(text, parsed) && parsed == serial,
             "the shown number reads back");
 }
 
@@ -114,7 +114,7 @@ void checkTemperature(const QByteArray &payload)
 {
     const int word = quint8(payload.at(0)) | quint8(payload.at(1)) << 8;
     const int sixteenths = word >= 0x8000 ? word - 0x10000 : word;
-    const QString text = Operations::temperatureText(payload);
+    const QString text = Texts::temperature(Operations::temperatureCelsius(payload));
 
     static const QRegularExpression shape(QStringLiteral("\\A-?(0|[1-9][0-9]*)\\.[0-9]\\z"));
     require(shape.match(text).hasMatch(), "degrees with one decimal");

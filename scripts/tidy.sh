@@ -8,4 +8,4 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMA
     -DBUILD_TESTING=OFF
 # The sources include the headers that moc and uic generate.
 cmake --build "$build" -j2
-run-clang-tidy-14 -p "$build" -quiet -j2 "^$PWD/(src|simulator)/[^/]*\.cpp$"
+run-clang-tidy-14 -p "$build" -quiet -j2 "^$PWD/(src/[a-z]+|simulator)/[^/]*\.cpp$"

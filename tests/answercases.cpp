@@ -23,9 +23,10 @@ const QList<Case> &cases()
 {
     const Fault ok;
     const Fault lost = Fault::dropRequest();
-    const LogLine alarmWithoutPrevious = line(Kind::Success, Texts::modeSet + Texts::lightAlarm);
-    const LogLine noContact = line(Kind::Error, Texts::noContact + Texts::noAnswer);
-    const LogLine resetFailed = line(Kind::Warning, Texts::resetFailed + Texts::noAnswer);
+    const LogLine alarmWithoutPrevious =
+        line(Kind::Success, Expected::modeSet + Expected::lightAlarm);
+    const LogLine noContact = line(Kind::Error, Expected::noContact + Expected::noAnswer);
+    const LogLine resetFailed = line(Kind::Warning, Expected::resetFailed + Expected::noAnswer);
     const QJsonValue unknown(QJsonValue::Null);
     const QJsonValue wasOff(int(Serial::LightOff));
     const quint8 off = Serial::LightOff;

@@ -31,7 +31,7 @@ inline constexpr const char *registerFields[] = {place, note};
 } // namespace Widget
 
 // Every text the operator reads, written out exactly as the tool must show it.
-namespace Texts {
+namespace Expected {
 
 // The form.
 inline const QString windowTitle = QStringLiteral("ТАЛВЕРА Считыватель серийных номеров v. 1.2");
@@ -157,6 +157,6 @@ inline QString keptMode(const QString &mode)
     return modeSet + mode + alreadyInMode;
 }
 
-} // namespace Texts
+} // namespace Expected
 
 #endif // OPERATORTEXTS_H

@@ -20,8 +20,8 @@ OperationRecord sampleOperation(int number, const QString &host)
     r.port = QStringLiteral("ttyUSB0");
     r.host = host;
     r.user = QStringLiteral("tech");
-    r.entries = {{Operations::Title, QStringLiteral("Чтение серийного номера")},
-                 {Operations::Success, QStringLiteral("Серийный номер: %1").arg(number)}};
+    r.entries = {{LogKind::Title, QStringLiteral("Чтение серийного номера")},
+                 {LogKind::Success, QStringLiteral("Серийный номер: %1").arg(number)}};
     return r;
 }
 

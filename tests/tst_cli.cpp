@@ -38,20 +38,20 @@ QString error(const QString &text)
     return QStringLiteral("    ✗ ") + text;
 }
 
-const QString contact = info(Texts::contact);
-const QString reset = info(Texts::addressReset);
-const QString measuring = info(Texts::measuring);
-const QString alarmTitle = Texts::modeTitle + Texts::lightAlarm;
-const QString offTitle = Texts::modeTitle + Texts::lightOff;
-const QString serialRead = success(Texts::serialShown + serialText);
-const QString versionRead = success(Texts::versionShown + QStringLiteral("1.04"));
-const QString offToAlarm = success(Texts::changedMode(Texts::lightOff, Texts::lightAlarm));
-const QString noSerial = error(Texts::serialNotRead + Texts::noAnswer);
-const QString wiringHint = info(Texts::wiringHint);
+const QString contact = info(Expected::contact);
+const QString reset = info(Expected::addressReset);
+const QString measuring = info(Expected::measuring);
+const QString alarmTitle = Expected::modeTitle + Expected::lightAlarm;
+const QString offTitle = Expected::modeTitle + Expected::lightOff;
+const QString serialRead = success(Expected::serialShown + serialText);
+const QString versionRead = success(Expected::versionShown + QStringLiteral("1.04"));
+const QString offToAlarm = success(Expected::changedMode(Expected::lightOff, Expected::lightAlarm));
+const QString noSerial = error(Expected::serialNotRead + Expected::noAnswer);
+const QString wiringHint = info(Expected::wiringHint);
 
 QString temperatureRead(const char *celsius)
 {
-    return success(Texts::temperatureShown.arg(QLatin1String(celsius)));
+    return success(Expected::temperatureShown.arg(QLatin1String(celsius)));
 }
 
 // talvera-cli as a bench script starts it: no display, no platform plugin chosen.
@@ -144,55 +144,61 @@ void tst_Cli::commands_data()
     const QStringList named{"--serial", serialText};
     const Fault ok;
     QTest::newRow("serial") << QStringList{"serial"} << QList<Fault>{}
-                            << QStringList{Texts::requestTitle, serialRead} << 0 << 0;
+                            << QStringList{Expected::requestTitle, serialRead} << 0 << 0;
     QTest::newRow("off, already off")
         << named + QStringList{"off"} << QList<Fault>{}
-        << QStringList{offTitle, contact, success(Texts::keptMode(Texts::lightOff)), reset} << 0
-        << 0;
+        << QStringList{offTitle, contact, success(Expected::keptMode(Expected::lightOff)), reset}
+        << 0 << 0;
     QTest::newRow("standby") << named + QStringList{"standby"} << QList<Fault>{}
-                             << QStringList{Texts::modeTitle + Texts::lightStandby, contact,
-                                            success(Texts::changedMode(Texts::lightOff,
-                                                                       Texts::lightStandby)),
+                             << QStringList{Expected::modeTitle + Expected::lightStandby, contact,
+                                            success(Expected::changedMode(Expected::lightOff,
+                                                                          Expected::lightStandby)),
                                             reset}
                              << 0 << 0;
     QTest::newRow("alarm, traced") << named + QStringList{"--trace", "alarm"} << QList<Fault>{}
                                    << QStringList{alarmTitle, contact, offToAlarm, reset} << 0 << 0;
     QTest::newRow("temperature") << named + QStringList{"temperature"} << QList<Fault>{}
-                                 << QStringList{Texts::temperatureTitle, contact, measuring,
+                                 << QStringList{Expected::temperatureTitle, contact, measuring,
                                                 temperatureRead("-0.5"), reset}
                                  << 0 << 0;
     QTest::newRow("version") << named + QStringList{"version"} << QList<Fault>{}
-                             << QStringList{Texts::versionTitle, contact, versionRead, reset} << 0
-                             << 0;
+                             << QStringList{Expected::versionTitle, contact, versionRead, reset}
+                             << 0 << 0;
     QTest::newRow("version not supported is a warning")
         << named + QStringList{"version"} << QList<Fault>{ok, Fault::status(3)}
-        << QStringList{Texts::versionTitle, contact, warning(Texts::versionNotSupported), reset}
+        << QStringList{Expected::versionTitle, contact, warning(Expected::versionNotSupported),
+                       reset}
         << 0 << 0;
     QTest::newRow("serial number unreadable")
         << QStringList{"serial"}
         << QList<Fault>{Fault::silence(), Fault::silence(), Fault::silence()}
-        << QStringList{Texts::requestTitle, noSerial, wiringHint} << 1 << 0;
+        << QStringList{Expected::requestTitle, noSerial, wiringHint} << 1 << 0;
     QTest::newRow("serial number unreadable, kept going")
         << QStringList{"--keep-going", "serial", "alarm"}
         << QList<Fault>{Fault::silence(), Fault::silence(), Fault::silence()}
-        << QStringList{Texts::requestTitle, noSerial, wiringHint, alarmTitle,
-                       error(Texts::serialUnknown)}
+        << QStringList{Expected::requestTitle, noSerial, wiringHint, alarmTitle,
+                       error(Expected::serialUnknown)}
         << 1 << 0;
-    QTest::newRow("mode refused")
-        << named + QStringList{"alarm"} << QList<Fault>{ok, Fault::status(6)}
-        << QStringList{alarmTitle, contact,
-                       error(Texts::modeNotSet + Texts::deviceError + Texts::statusText(6)), reset}
-        << 1 << 0;
+    QTest::newRow("mode refused") << named + QStringList{"alarm"}
+                                  << QList<Fault>{ok, Fault::status(6)}
+                                  << QStringList{alarmTitle, contact,
+                                                 error(Expected::modeNotSet +
+                                                       Expected::deviceError +
+                                                       Expected::statusText(6)),
+                                                 reset}
+                                  << 1 << 0;
     QTest::newRow("work address refused, put back all the same")
         << named + QStringList{"alarm"} << QList<Fault>{Fault::status(15)}
         << QStringList{alarmTitle,
-                       error(Texts::noContact + Texts::deviceError + Texts::statusText(15)), reset}
+                       error(Expected::noContact + Expected::deviceError +
+                             Expected::statusText(15)),
+                       reset}
         << 1 << 0;
     QTest::newRow("reset lost is a warning")
         << named + QStringList{"alarm"}
         << QList<Fault>{ok, ok, Fault::silence(), Fault::silence(), Fault::silence()}
         << QStringList{alarmTitle, contact, offToAlarm,
-                       warning(Texts::resetFailed + Texts::noAnswer)}
+                       warning(Expected::resetFailed + Expected::noAnswer)}
         << 0 << int(Serial::WorkAddress);
 }
 
@@ -226,8 +232,8 @@ void tst_Cli::serialNumberAtWorkAddress()
     Cli cli(withPort(device, {"serial", "alarm"}));
 
     QCOMPARE(cli.finish(), 0);
-    QCOMPARE(cli.lines(), (QStringList{Texts::requestTitle, info(Texts::foundAtWorkAddress), reset,
-                                       serialRead, alarmTitle, contact, offToAlarm, reset}));
+    QCOMPARE(cli.lines(), (QStringList{Expected::requestTitle, info(Expected::foundAtWorkAddress),
+                                       reset, serialRead, alarmTitle, contact, offToAlarm, reset}));
     QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
     QCOMPARE(device.luminaire().lightMode(), quint8(Serial::LightAlarm));
 }
@@ -240,24 +246,24 @@ void tst_Cli::chainedSession()
 
     QCOMPARE(cli.finish(), 0);
     const QStringList expected{
-        Texts::requestTitle,
+        Expected::requestTitle,
         serialRead,
         alarmTitle,
         contact,
-        success(Texts::changedMode(Texts::lightStandby, Texts::lightAlarm)),
+        success(Expected::changedMode(Expected::lightStandby, Expected::lightAlarm)),
         reset,
-        Texts::temperatureTitle,
+        Expected::temperatureTitle,
         contact,
         measuring,
         temperatureRead("25.0"),
         reset,
-        Texts::versionTitle,
+        Expected::versionTitle,
         contact,
         versionRead,
         reset,
         offTitle,
         contact,
-        success(Texts::changedMode(Texts::lightAlarm, Texts::lightOff)),
+        success(Expected::changedMode(Expected::lightAlarm, Expected::lightOff)),
         reset,
     };
     QCOMPARE(cli.lines(), expected);
@@ -326,11 +332,11 @@ void tst_Cli::json()
 
     const QJsonArray entries = objects.at(2).value("entries").toArray();
     const QList<QPair<QString, QString>> expected{
-        {"title", Texts::temperatureTitle},
-        {"info", Texts::contact},
-        {"info", Texts::measuring},
-        {"success", Texts::temperatureShown.arg(QStringLiteral("-0.5"))},
-        {"info", Texts::addressReset},
+        {"title", Expected::temperatureTitle},
+        {"info", Expected::contact},
+        {"info", Expected::measuring},
+        {"success", Expected::temperatureShown.arg(QStringLiteral("-0.5"))},
+        {"info", Expected::addressReset},
     };
     QCOMPARE(entries.size(), expected.size());
     for (int i = 0; i < entries.size(); ++i) {
@@ -402,7 +408,7 @@ void tst_Cli::usageErrors_data()
         << QStringList{"--serial", "0123-4567-89AB-CDEF", "alarm"} << true
         << "is not a serial number";
     QTest::newRow("serial number the window shows after a failure")
-        << QStringList{"--serial", Texts::noAnswerField, "version"} << true
+        << QStringList{"--serial", Expected::noAnswerField, "version"} << true
         << "is not a serial number";
     QTest::newRow("addressed before the serial number is known")
         << QStringList{"alarm", "serial"} << true
@@ -461,7 +467,7 @@ void tst_Cli::unopenablePort()
     QCOMPARE(cli.finish(), 3);
     QCOMPARE(cli.output(), QString());
     QCOMPARE(cli.errorOutput(),
-             QStringLiteral("talvera-cli: ") + Texts::cannotOpen.arg(port) + QLatin1Char('\n'));
+             QStringLiteral("talvera-cli: ") + Expected::cannotOpen.arg(port) + QLatin1Char('\n'));
     QVERIFY(device.receivedBytes().isEmpty());
 }
 
@@ -484,11 +490,11 @@ void tst_Cli::failureStops()
     Cli cli(withPort(device, arguments));
 
     QCOMPARE(cli.finish(), 1);
-    QStringList expected{alarmTitle, contact,
-                         error(Texts::modeNotSet + Texts::deviceError + Texts::statusText(6)),
-                         reset};
+    QStringList expected{
+        alarmTitle, contact,
+        error(Expected::modeNotSet + Expected::deviceError + Expected::statusText(6)), reset};
     if (keepGoing)
-        expected << Texts::versionTitle << contact << versionRead << reset;
+        expected << Expected::versionTitle << contact << versionRead << reset;
     QCOMPARE(cli.lines(), expected);
     QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
 }
@@ -510,8 +516,8 @@ void tst_Cli::stopSignalPutsLuminaireBack()
     QCOMPARE(::kill(pid_t(cli.process().processId()), signal), 0);
 
     QCOMPARE(cli.finish(), 130);
-    QCOMPARE(cli.lines(), (QStringList{Texts::temperatureTitle, contact, measuring,
-                                       error(Texts::interrupted), reset}));
+    QCOMPARE(cli.lines(), (QStringList{Expected::temperatureTitle, contact, measuring,
+                                       error(Expected::interrupted), reset}));
     QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
     // The measurement is not read and the next command never starts.
     for (const RequestFrame &frame : device.receivedFrames())
@@ -546,7 +552,7 @@ void tst_Cli::portWithSpaces()
     Cli cli({"--port", QStringLiteral("  %1 ").arg(device.portName()), "serial"});
 
     QCOMPARE(cli.finish(), 0);
-    QCOMPARE(cli.lines(), (QStringList{Texts::requestTitle, serialRead}));
+    QCOMPARE(cli.lines(), (QStringList{Expected::requestTitle, serialRead}));
 }
 
 // The ports this machine has: each one object on its own line, the same ports as the plain list.

@@ -47,11 +47,11 @@ void tst_DarkPalette::logStaysLight()
 {
     MainWindow window;
     window.resize(700, 500);
-    window.addToLog(Texts::versionTitle, MainWindow::Title);
-    window.addToLog(Texts::contact, MainWindow::Info);
-    window.addToLog(Texts::versionShown + QStringLiteral("1.04"), MainWindow::Success);
-    window.addToLog(Texts::resetFailed + Texts::noAnswer, MainWindow::Warning);
-    window.addToLog(Texts::modeNotSet + Texts::noAnswer, MainWindow::Error);
+    window.addToLog(Expected::versionTitle, MainWindow::Title);
+    window.addToLog(Expected::contact, MainWindow::Info);
+    window.addToLog(Expected::versionShown + QStringLiteral("1.04"), MainWindow::Success);
+    window.addToLog(Expected::resetFailed + Expected::noAnswer, MainWindow::Warning);
+    window.addToLog(Expected::modeNotSet + Expected::noAnswer, MainWindow::Error);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

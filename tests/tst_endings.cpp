@@ -21,14 +21,14 @@ namespace {
 const QStringList chainedRun{"serial", "alarm", "temperature", "version", "off"};
 
 // A printed line with the time taken off a title.
-QString printed(Operations::LogKind kind, const QString &text)
+QString printed(LogKind kind, const QString &text)
 {
-    return kind == Operations::Title ? text : Operations::plainLine(kind, text, QTime());
+    return kind == LogKind::Title ? text : plainLogLine(kind, text, QTime());
 }
 
-const QString contact = printed(Operations::Info, Texts::contact);
-const QString reset = printed(Operations::Info, Texts::addressReset);
-const QString interrupted = printed(Operations::Error, Texts::interrupted);
+const QString contact = printed(LogKind::Info, Expected::contact);
+const QString reset = printed(LogKind::Info, Expected::addressReset);
+const QString interrupted = printed(LogKind::Error, Expected::interrupted);
 const QStringList stoppedAtContact{contact, interrupted, reset};
 const QString lostOutputText = QStringLiteral("talvera-cli: the output cannot be written (%1): "
                                               "stopping; the rest of the log follows here");
@@ -55,35 +55,37 @@ const QList<Step> &steps()
     static const QList<Step> list{
         {"serial number read",
          1,
-         {printed(Operations::Success, Texts::serialShown + QStringLiteral("0123 4567 89AB CDEF"))},
+         {printed(LogKind::Success, Expected::serialShown + QStringLiteral("0123 4567 89AB CDEF"))},
          1},
         {"alarm, work address", 3, stoppedAtContact, 3},
         {"alarm, mode",
          4,
-         {printed(Operations::Success, Texts::changedMode(Texts::lightOff, Texts::lightAlarm)),
+         {printed(LogKind::Success,
+                  Expected::changedMode(Expected::lightOff, Expected::lightAlarm)),
           reset},
          4},
         {"alarm, reset", 4, {reset}, 5},
         {"temperature, work address", 6, stoppedAtContact, 7},
         {"temperature, start",
          7,
-         {printed(Operations::Info, Texts::measuring), interrupted, reset},
+         {printed(LogKind::Info, Expected::measuring), interrupted, reset},
          8},
         {"temperature, read",
          8,
-         {printed(Operations::Success, Texts::temperatureShown.arg(QStringLiteral("25.0"))), reset},
+         {printed(LogKind::Success, Expected::temperatureShown.arg(QStringLiteral("25.0"))), reset},
          9},
         {"temperature, reset", 8, {reset}, 10},
         {"version, work address", 10, stoppedAtContact, 12},
         {"version, read",
          11,
-         {printed(Operations::Success, Texts::versionShown + QStringLiteral("1.04")), reset},
+         {printed(LogKind::Success, Expected::versionShown + QStringLiteral("1.04")), reset},
          13},
         {"version, reset", 11, {reset}, 14},
         {"off, work address", 13, stoppedAtContact, 16},
         {"off, mode",
          14,
-         {printed(Operations::Success, Texts::changedMode(Texts::lightAlarm, Texts::lightOff)),
+         {printed(LogKind::Success,
+                  Expected::changedMode(Expected::lightAlarm, Expected::lightOff)),
           reset},
          17},
         {"off, reset", 14, {reset}, 18},
@@ -365,7 +367,7 @@ void tst_Endings::lostOutput_data()
     const auto lost = [](int error) {
         return lostOutputText.arg(QString::fromLocal8Bit(strerror(error)));
     };
-    const QStringList serialRead{Texts::requestTitle, steps().first().tail.first()};
+    const QStringList serialRead{Expected::requestTitle, steps().first().tail.first()};
 
     QTest::newRow("output closed before the start")
         << chainedRun << Start::Plain << QList<SignalAt>{} << 0 << outputLost

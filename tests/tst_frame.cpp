@@ -281,23 +281,25 @@ void tst_Frame::texts_data()
         return Serial::describe(r);
     };
 
-    QTest::newRow("Ok") << code(Serial::Ok) << Texts::success;
-    QTest::newRow("PortNotOpen") << code(Serial::PortNotOpen) << Texts::portNotOpen;
-    QTest::newRow("WriteFailed") << code(Serial::WriteFailed) << Texts::writeFailed;
-    QTest::newRow("NoResponse") << code(Serial::NoResponse) << Texts::noAnswer;
-    QTest::newRow("BadResponse") << code(Serial::BadResponse) << Texts::unreadable;
-    QTest::newRow("ChecksumError") << code(Serial::ChecksumError) << Texts::checksum;
-    QTest::newRow("status 3") << device(3) << Texts::deviceError + Texts::statusText(3);
+    QTest::newRow("Ok") << code(Serial::Ok) << Expected::success;
+    QTest::newRow("PortNotOpen") << code(Serial::PortNotOpen) << Expected::portNotOpen;
+    QTest::newRow("WriteFailed") << code(Serial::WriteFailed) << Expected::writeFailed;
+    QTest::newRow("NoResponse") << code(Serial::NoResponse) << Expected::noAnswer;
+    QTest::newRow("BadResponse") << code(Serial::BadResponse) << Expected::unreadable;
+    QTest::newRow("ChecksumError") << code(Serial::ChecksumError) << Expected::checksum;
+    QTest::newRow("status 3") << device(3) << Expected::deviceError + Expected::statusText(3);
     for (int s : {0, 16, 255})
-        QTest::addRow("status %d", s) << Serial::deviceErrorText(uchar(s)) << Texts::statusText(s);
+        QTest::addRow("status %d", s)
+            << Serial::deviceErrorText(uchar(s)) << Expected::statusText(s);
 
     for (int s = 1; s <= 15; ++s)
-        QTest::addRow("status %d", s) << Serial::deviceErrorText(uchar(s)) << Texts::statusText(s);
+        QTest::addRow("status %d", s)
+            << Serial::deviceErrorText(uchar(s)) << Expected::statusText(s);
 
-    QTest::newRow("light 0") << Serial::lightStateText(0) << Texts::lightOff;
-    QTest::newRow("light 30") << Serial::lightStateText(30) << Texts::lightStandby;
-    QTest::newRow("light 100") << Serial::lightStateText(100) << Texts::lightAlarm;
-    QTest::newRow("light 50") << Serial::lightStateText(50) << Texts::lightUnknown.arg(50);
+    QTest::newRow("light 0") << Serial::lightStateText(0) << Expected::lightOff;
+    QTest::newRow("light 30") << Serial::lightStateText(30) << Expected::lightStandby;
+    QTest::newRow("light 100") << Serial::lightStateText(100) << Expected::lightAlarm;
+    QTest::newRow("light 50") << Serial::lightStateText(50) << Expected::lightUnknown.arg(50);
 }
 
 void tst_Frame::texts()

@@ -44,8 +44,8 @@ void tst_LineFaults::deviceStatus_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     for (int status = 1; status <= 16; ++status)
-        QTest::addRow("status %d", status) << status << Texts::statusText(status);
-    QTest::newRow("status 255") << 255 << Texts::statusText(255);
+        QTest::addRow("status %d", status) << status << Expected::statusText(status);
+    QTest::newRow("status 255") << 255 << Expected::statusText(255);
 }
 
 void tst_LineFaults::deviceStatus()
@@ -58,9 +58,10 @@ void tst_LineFaults::deviceStatus()
 
     h.click(Widget::alarm);
 
-    QCOMPARE(h.newLines(),
-             (Lines{alarmTitle, contact,
-                    line(Kind::Error, Texts::modeNotSet + Texts::deviceError + text), reset}));
+    QCOMPARE(
+        h.newLines(),
+        (Lines{alarmTitle, contact,
+               line(Kind::Error, Expected::modeNotSet + Expected::deviceError + text), reset}));
     QCOMPARE(h.device.receivedFrames().size(), 3);
     QCOMPARE(h.device.luminaire().lightMode(), quint8(Serial::LightOff));
     QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
@@ -87,38 +88,41 @@ void tst_LineFaults::garbledReplies_data()
     // The luminaire switched though the tool gave up; its late reply lands in the reset's window.
     QTest::newRow("mode reply after the tool gave up")
         << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::latency(1800), lost, lost}
-        << Lines{alarmTitle, contact, line(Kind::Error, Texts::modeNotSet + Texts::noAnswer), reset}
+        << Lines{alarmTitle, contact, line(Kind::Error, Expected::modeNotSet + Expected::noAnswer),
+                 reset}
         << alarm;
     // The first request reached the luminaire though its reply was lost; a status on the repeat
     // does not undo it.
     QTest::newRow("work address: reply lost, then a device status")
         << QByteArray(Widget::alarm) << QList<Fault>{lost, Fault::status(9)}
         << Lines{alarmTitle,
-                 line(Kind::Error, Texts::noContact + Texts::deviceError + Texts::statusText(9)),
+                 line(Kind::Error,
+                      Expected::noContact + Expected::deviceError + Expected::statusText(9)),
                  reset}
         << off;
     QTest::newRow("work address answered with 8 bytes: put back")
         << QByteArray(Widget::alarm) << QList<Fault>{Fault::shortPayload(8)}
-        << Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::unreadable), reset} << off;
+        << Lines{alarmTitle, line(Kind::Error, Expected::noContact + Expected::unreadable), reset}
+        << off;
     QTest::newRow("length beyond the largest frame")
         << QByteArray(Widget::temperature)
         << QList<Fault>{ok, ok, Fault::reply(overlong), Fault::reply(overlong),
                         Fault::reply(overlong)}
         << Lines{temperatureTitle, contact, measuring,
-                 line(Kind::Error, Texts::temperatureNotRead + Texts::unreadable), reset}
+                 line(Kind::Error, Expected::temperatureNotRead + Expected::unreadable), reset}
         << off;
     QTest::newRow("stray ':' costs one attempt in every exchange")
         << QByteArray(Widget::temperature)
         << QList<Fault>{Fault::strayStart(), ok, Fault::strayStart(), ok,
                         Fault::strayStart(), ok, Fault::strayStart(), ok}
         << Lines{temperatureTitle, contact, measuring,
-                 line(Kind::Success, Texts::temperatureShown.arg(QStringLiteral("25.0"))), reset}
+                 line(Kind::Success, Expected::temperatureShown.arg(QStringLiteral("25.0"))), reset}
         << off;
     QTest::newRow("stray ':' three times")
         << QByteArray(Widget::version)
         << QList<Fault>{ok, Fault::strayStart(), Fault::strayStart(), Fault::strayStart()}
         << Lines{versionTitle, contact,
-                 line(Kind::Error, Texts::versionNotRead + Texts::unreadable), reset}
+                 line(Kind::Error, Expected::versionNotRead + Expected::unreadable), reset}
         << off;
     QTest::newRow("noise, split and trailing bytes, one on each exchange")
         << QByteArray(Widget::alarm)
@@ -159,8 +163,9 @@ void tst_LineFaults::lateAddressReplyBeforeTheReset()
 
     h.click(Widget::alarm);
 
-    QCOMPARE(h.newLines(),
-             (Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::noAnswer), reset}));
+    QCOMPARE(
+        h.newLines(),
+        (Lines{alarmTitle, line(Kind::Error, Expected::noContact + Expected::noAnswer), reset}));
     QCOMPARE(h.device.receivedFrames().size(), 5);
     QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
     QVERIFY(h.controlsEnabled());
@@ -201,12 +206,13 @@ void tst_LineFaults::unplugged_data()
     QTest::addColumn<Lines>("lines");
 
     const Fault ok;
-    const QString gone = Texts::writeFailed;
-    const Lines noSerial{requestTitle, line(Kind::Error, Texts::serialNotRead + gone), wiringHint};
-    const Lines noContact{alarmTitle, line(Kind::Error, Texts::noContact + gone)};
-    const LogLine notReset = line(Kind::Warning, Texts::resetFailed + gone);
+    const QString gone = Expected::writeFailed;
+    const Lines noSerial{requestTitle, line(Kind::Error, Expected::serialNotRead + gone),
+                         wiringHint};
+    const Lines noContact{alarmTitle, line(Kind::Error, Expected::noContact + gone)};
+    const LogLine notReset = line(Kind::Warning, Expected::resetFailed + gone);
     const Lines noTemperature{temperatureTitle, contact, measuring,
-                              line(Kind::Error, Texts::temperatureNotRead + gone), notReset};
+                              line(Kind::Error, Expected::temperatureNotRead + gone), notReset};
     const Lines versionThenNotReset{versionTitle, contact, versionRead, notReset};
 
     QTest::newRow("serial number, nothing answered")
@@ -223,7 +229,7 @@ void tst_LineFaults::unplugged_data()
         << noContact + Lines{notReset};
     QTest::newRow("light mode") << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::hangUp(0)}
                                 << Lines{alarmTitle, contact,
-                                         line(Kind::Error, Texts::modeNotSet + gone), notReset};
+                                         line(Kind::Error, Expected::modeNotSet + gone), notReset};
     QTest::newRow("waiting for the measurement")
         << QByteArray(Widget::temperature) << QList<Fault>{ok, Fault::hangUp(400, 64)}
         << noTemperature;
@@ -237,7 +243,7 @@ void tst_LineFaults::unplugged_data()
         << versionThenNotReset;
     QTest::newRow("before the operation")
         << QByteArray(Widget::alarm) << QList<Fault>{}
-        << Lines{alarmTitle, line(Kind::Error, Texts::cannotOpen)};
+        << Lines{alarmTitle, line(Kind::Error, Expected::cannotOpen)};
 }
 
 // An unplugged adapter fails every wait at once; the window must neither hang nor spin on it.
@@ -281,7 +287,7 @@ void tst_LineFaults::portHeldByAnotherProgram()
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readLine(), QByteArray("held\n"));
 
-    const LogLine refused = line(Kind::Error, Texts::cannotOpen.arg(name));
+    const LogLine refused = line(Kind::Error, Expected::cannotOpen.arg(name));
     h.click(Widget::alarm);
     QCOMPARE(h.newLines(), (Lines{alarmTitle, refused}));
     h.click(Widget::request);
@@ -311,7 +317,7 @@ void tst_LineFaults::firstWriteFails()
     h.click(Widget::alarm);
 
     QCOMPARE(h.newLines(),
-             (Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::writeFailed)}));
+             (Lines{alarmTitle, line(Kind::Error, Expected::noContact + Expected::writeFailed)}));
     QVERIFY(h.controlsEnabled());
     QVERIFY(!windowPortOpen(h));
     QVERIFY(!PtyEnd(pty.masterFd()).drain().contains(':'));

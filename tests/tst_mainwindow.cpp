@@ -52,17 +52,17 @@ void tst_MainWindow::form_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow(Widget::portLabel) << "QLabel" << Texts::portLabel << true;
+    QTest::newRow(Widget::portLabel) << "QLabel" << Expected::portLabel << true;
     QTest::newRow(Widget::portBox) << "MyCombobox" << QString() << true;
-    QTest::newRow(Widget::baudLabel) << "QLabel" << Texts::baudLabel << true;
-    QTest::newRow(Widget::baudBox) << "QComboBox" << Texts::baudRate << true;
-    QTest::newRow(Widget::request) << "QPushButton" << Texts::requestButton << true;
+    QTest::newRow(Widget::baudLabel) << "QLabel" << Expected::baudLabel << true;
+    QTest::newRow(Widget::baudBox) << "QComboBox" << Expected::baudRate << true;
+    QTest::newRow(Widget::request) << "QPushButton" << Expected::requestButton << true;
     QTest::newRow(Widget::field) << "QLineEdit" << QString() << true;
-    QTest::newRow(Widget::off) << "QPushButton" << Texts::offButton << true;
-    QTest::newRow(Widget::standby) << "QPushButton" << Texts::standbyButton << true;
-    QTest::newRow(Widget::alarm) << "QPushButton" << Texts::alarmButton << true;
-    QTest::newRow(Widget::temperature) << "QPushButton" << Texts::temperatureButton << true;
-    QTest::newRow(Widget::version) << "QPushButton" << Texts::versionButton << true;
+    QTest::newRow(Widget::off) << "QPushButton" << Expected::offButton << true;
+    QTest::newRow(Widget::standby) << "QPushButton" << Expected::standbyButton << true;
+    QTest::newRow(Widget::alarm) << "QPushButton" << Expected::alarmButton << true;
+    QTest::newRow(Widget::temperature) << "QPushButton" << Expected::temperatureButton << true;
+    QTest::newRow(Widget::version) << "QPushButton" << Expected::versionButton << true;
     QTest::newRow(Widget::logView) << "QTextBrowser" << QString() << true;
 }
 
@@ -72,7 +72,7 @@ void tst_MainWindow::form()
     QFETCH(QString, text);
 
     MainWindow window;
-    QCOMPARE(window.windowTitle(), Texts::windowTitle);
+    QCOMPARE(window.windowTitle(), Expected::windowTitle);
     QCOMPARE(window.size(), QSize(533, 399));
     // The register speaks in the status bar, beside the log and never among its lines.
     QCOMPARE(window.findChildren<QStatusBar *>().size(), 1);
@@ -143,11 +143,11 @@ void tst_MainWindow::savesLog()
 
     MainWindow window;
     const QString markup = QStringLiteral("<b>x</b> & \"y\"");
-    window.addToLog(Texts::versionTitle, MainWindow::Title);
-    window.addToLog(Texts::contact, MainWindow::Info);
-    window.addToLog(Texts::versionShown + markup, MainWindow::Success);
-    window.addToLog(Texts::resetFailed + Texts::noAnswer, MainWindow::Warning);
-    window.addToLog(Texts::modeNotSet + Texts::noAnswer, MainWindow::Error);
+    window.addToLog(Expected::versionTitle, MainWindow::Title);
+    window.addToLog(Expected::contact, MainWindow::Info);
+    window.addToLog(Expected::versionShown + markup, MainWindow::Success);
+    window.addToLog(Expected::resetFailed + Expected::noAnswer, MainWindow::Warning);
+    window.addToLog(Expected::modeNotSet + Expected::noAnswer, MainWindow::Error);
     const QList<LogLine> shown = readLog(window);
 
     QTemporaryDir dir;
@@ -169,9 +169,8 @@ void tst_MainWindow::savesLog()
     }
     QStringList expected;
     for (const LogLine &line : shown)
-        expected.append(
-            Operations::plainLine(Operations::LogKind(line.kind), line.text,
-                                  QTime::fromString(line.time, QStringLiteral("hh:mm:ss"))));
+        expected.append(plainLogLine(LogKind(line.kind), line.text,
+                                     QTime::fromString(line.time, QStringLiteral("hh:mm:ss"))));
     QCOMPARE(saved, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
@@ -224,7 +223,7 @@ void tst_MainWindow::startsWithHint()
 {
     MainWindow window;
     QVERIFY(!window.isVisible());
-    QCOMPARE(readLog(window), (QList<LogLine>{{MainWindow::Info, Texts::startHint, {}}}));
+    QCOMPARE(readLog(window), (QList<LogLine>{{MainWindow::Info, Expected::startHint, {}}}));
 }
 
 void tst_MainWindow::logKinds_data()

@@ -59,18 +59,22 @@ void tst_Operations::session()
     const Step steps[] = {
         {Widget::alarm,
          {alarmTitle, contact,
-          line(Kind::Success, Texts::changedMode(Texts::lightStandby, Texts::lightAlarm)), reset}},
+          line(Kind::Success, Expected::changedMode(Expected::lightStandby, Expected::lightAlarm)),
+          reset}},
         {Widget::alarm,
-         {alarmTitle, contact, line(Kind::Success, Texts::keptMode(Texts::lightAlarm)), reset}},
+         {alarmTitle, contact, line(Kind::Success, Expected::keptMode(Expected::lightAlarm)),
+          reset}},
         {Widget::off,
-         {line(Kind::Title, Texts::modeTitle + Texts::lightOff), contact,
-          line(Kind::Success, Texts::changedMode(Texts::lightAlarm, Texts::lightOff)), reset}},
+         {line(Kind::Title, Expected::modeTitle + Expected::lightOff), contact,
+          line(Kind::Success, Expected::changedMode(Expected::lightAlarm, Expected::lightOff)),
+          reset}},
         {Widget::standby,
-         {line(Kind::Title, Texts::modeTitle + Texts::lightStandby), contact,
-          line(Kind::Success, Texts::changedMode(Texts::lightOff, Texts::lightStandby)), reset}},
+         {line(Kind::Title, Expected::modeTitle + Expected::lightStandby), contact,
+          line(Kind::Success, Expected::changedMode(Expected::lightOff, Expected::lightStandby)),
+          reset}},
         {Widget::temperature,
          {temperatureTitle, contact, measuring,
-          line(Kind::Success, Texts::temperatureShown.arg(QStringLiteral("-0.5"))), reset}},
+          line(Kind::Success, Expected::temperatureShown.arg(QStringLiteral("-0.5"))), reset}},
         {Widget::version, {versionTitle, contact, versionRead, reset}},
     };
     for (const Step &step : steps) {
@@ -96,7 +100,7 @@ void tst_Operations::session()
 void tst_Operations::unreadableSerialNumber_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("no answer") << Texts::noAnswerField;
+    QTest::newRow("no answer") << Expected::noAnswerField;
     QTest::newRow("empty") << "";
     QTest::newRow("15 digits") << "0123 4567 89AB CDE";
     QTest::newRow("dashes") << "0123-4567-89AB-CDEF";
@@ -112,7 +116,7 @@ void tst_Operations::unreadableSerialNumber()
 
     h.click(Widget::version);
 
-    QCOMPARE(h.newLines(), (Lines{versionTitle, line(Kind::Error, Texts::notRecognised)}));
+    QCOMPARE(h.newLines(), (Lines{versionTitle, line(Kind::Error, Expected::notRecognised)}));
     QCOMPARE(h.enabledAtNewLines(), (QList<bool>{true, true}));
     QVERIFY(h.controlsEnabled());
     QVERIFY(h.device.receivedBytes().isEmpty());
@@ -132,52 +136,56 @@ void tst_Operations::failures_data()
     QTest::newRow("luminaire refuses the work address")
         << QByteArray(Widget::alarm) << QList<Fault>{Fault::status(15)}
         << Lines{alarmTitle,
-                 line(Kind::Error, Texts::noContact + Texts::deviceError + Texts::statusText(15)),
+                 line(Kind::Error,
+                      Expected::noContact + Expected::deviceError + Expected::statusText(15)),
                  reset}
         << 2 << 0;
     QTest::newRow("work address answered with an unreadable reply: put back")
         << QByteArray(Widget::alarm)
         << QList<Fault>{Fault::corruptCrc(), Fault::corruptCrc(), Fault::corruptCrc()}
-        << Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::checksum), reset} << 4
-        << 0;
+        << Lines{alarmTitle, line(Kind::Error, Expected::noContact + Expected::checksum), reset}
+        << 4 << 0;
     QTest::newRow("work address taken but every reply lost: put back")
         << QByteArray(Widget::alarm)
         << QList<Fault>{Fault::dropReply(), Fault::dropReply(), Fault::dropReply()}
-        << Lines{alarmTitle, line(Kind::Error, Texts::noContact + Texts::noAnswer), reset} << 4
-        << 0;
+        << Lines{alarmTitle, line(Kind::Error, Expected::noContact + Expected::noAnswer), reset}
+        << 4 << 0;
     QTest::newRow("operation fails")
         << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::status(6)}
         << Lines{alarmTitle, contact,
-                 line(Kind::Error, Texts::modeNotSet + Texts::deviceError + Texts::statusText(6)),
+                 line(Kind::Error,
+                      Expected::modeNotSet + Expected::deviceError + Expected::statusText(6)),
                  reset}
         << 3 << 0;
     QTest::newRow("reset fails") << QByteArray(Widget::alarm)
                                  << QList<Fault>{ok, ok, silence, silence, silence}
                                  << Lines{alarmTitle, contact, alarmSet,
-                                          line(Kind::Warning, Texts::resetFailed + Texts::noAnswer)}
+                                          line(Kind::Warning,
+                                               Expected::resetFailed + Expected::noAnswer)}
                                  << 5 << 1;
     QTest::newRow("measurement not started")
         << QByteArray(Widget::temperature) << QList<Fault>{ok, Fault::status(9)}
         << Lines{temperatureTitle, contact,
-                 line(Kind::Error, Texts::notStarted + Texts::deviceError + Texts::statusText(9)),
+                 line(Kind::Error,
+                      Expected::notStarted + Expected::deviceError + Expected::statusText(9)),
                  reset}
         << 3 << 0;
     QTest::newRow("temperature not read")
         << QByteArray(Widget::temperature) << QList<Fault>{ok, ok, Fault::status(8)}
         << Lines{temperatureTitle, contact, measuring,
-                 line(Kind::Error,
-                      Texts::temperatureNotRead + Texts::deviceError + Texts::statusText(8)),
+                 line(Kind::Error, Expected::temperatureNotRead + Expected::deviceError +
+                                       Expected::statusText(8)),
                  reset}
         << 4 << 0;
     QTest::newRow("version not supported")
         << QByteArray(Widget::version) << QList<Fault>{ok, Fault::status(3)}
-        << Lines{versionTitle, contact, line(Kind::Warning, Texts::versionNotSupported), reset} << 3
-        << 0;
+        << Lines{versionTitle, contact, line(Kind::Warning, Expected::versionNotSupported), reset}
+        << 3 << 0;
     QTest::newRow("version unreadable")
         << QByteArray(Widget::version)
         << QList<Fault>{ok, Fault::wrongEcho(), Fault::wrongEcho(), Fault::wrongEcho()}
         << Lines{versionTitle, contact,
-                 line(Kind::Error, Texts::versionNotRead + Texts::unreadable), reset}
+                 line(Kind::Error, Expected::versionNotRead + Expected::unreadable), reset}
         << 5 << 0;
 }
 

@@ -35,7 +35,7 @@ QList<OperationRecord::Entry> entriesOf(const Lines &lines)
 {
     QList<OperationRecord::Entry> entries;
     for (const LogLine &line : lines)
-        entries.append({Operations::LogKind(line.kind), line.text});
+        entries.append({LogKind(line.kind), line.text});
     return entries;
 }
 

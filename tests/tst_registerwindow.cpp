@@ -4,7 +4,11 @@
 #include "luminairetablemodel.h"
 #include "operationrecorder.h"
 #include "registerwindow.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "timeformat.h"
 #include "windowharness.h"
+#include "workplace.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -52,27 +56,27 @@ OperationRecord operation(const QByteArray &serialNumber, OperationKind kind,
     r.serialNumber = serialNumber;
     r.answered = true;
     r.port = QStringLiteral("/dev/ttyUSB0");
-    r.host = OperationRecorder::host();
-    r.user = OperationRecorder::user();
-    r.entries = {{Operations::Title, Operations::title(kind)}};
+    r.host = Workplace::host();
+    r.user = Workplace::user();
+    r.entries = {{LogKind::Title, Texts::Operation::title(kind)}};
     switch (kind) {
     case OperationKind::SerialNumber:
         r.entries.append(
-            {Operations::Success, Texts::serialShown + Operations::serialNumberText(serialNumber)});
+            {LogKind::Success, Expected::serialShown + SerialNumber::shown(serialNumber)});
         break;
     case OperationKind::Temperature:
         r.temperature = 27.5;
         r.entries.append(
-            {{Operations::Info, Texts::contact},
-             {Operations::Info, Texts::measuring},
-             {Operations::Success, Texts::temperatureShown.arg(QStringLiteral("27.5"))},
-             {Operations::Info, Texts::addressReset}});
+            {{LogKind::Info, Expected::contact},
+             {LogKind::Info, Expected::measuring},
+             {LogKind::Success, Expected::temperatureShown.arg(QStringLiteral("27.5"))},
+             {LogKind::Info, Expected::addressReset}});
         break;
     default:
         r.previousMode = 0;
-        r.mode = Operations::lightMode(kind);
-        r.entries.append({{Operations::Info, Texts::contact},
-                          {Operations::Warning, Texts::resetFailed + Texts::noAnswer}});
+        r.mode = *lightModeOf(kind);
+        r.entries.append({{LogKind::Info, Expected::contact},
+                          {LogKind::Warning, Expected::resetFailed + Expected::noAnswer}});
         break;
     }
     return r;
@@ -98,7 +102,7 @@ QStringList shownSerialNumbers(const QTableView *table)
 
 QString shown(int luminaire)
 {
-    return Operations::serialNumberText(luminaires[luminaire].serialNumber);
+    return SerialNumber::shown(luminaires[luminaire].serialNumber);
 }
 
 QString pdfText(const QString &path)
@@ -242,8 +246,8 @@ void tst_RegisterWindow::listsEveryLuminaire()
     QCOMPARE(cell(LuminaireTableModel::Place), luminaires[Corridor].place);
     QCOMPARE(cell(LuminaireTableModel::Note), luminaires[Corridor].note);
     QCOMPARE(cell(LuminaireTableModel::Temperature), QStringLiteral("27.5"));
-    QCOMPARE(cell(LuminaireTableModel::LastOperation), Texts::temperatureTitle);
-    QCOMPARE(cell(LuminaireTableModel::LastOutcome), Texts::success);
+    QCOMPARE(cell(LuminaireTableModel::LastOperation), Expected::temperatureTitle);
+    QCOMPARE(cell(LuminaireTableModel::LastOutcome), Expected::success);
     QCOMPARE(cell(LuminaireTableModel::LastSeen),
              m_history.at(0).started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
     QCOMPARE(model->headerData(LuminaireTableModel::Place, Qt::Horizontal).toString(),
@@ -279,7 +283,7 @@ void tst_RegisterWindow::searchesAsTyped()
     QCOMPARE(shownSerialNumbers(table()), found);
     // One luminaire found is the one looked for: its history is shown at once.
     if (found.size() == 1)
-        QVERIFY(history()->toPlainText().contains(Texts::serialShown + found.first()));
+        QVERIFY(history()->toPlainText().contains(Expected::serialShown + found.first()));
     search(QString());
     QCOMPARE(shownSerialNumbers(table()).size(), int(std::size(luminaires)));
 }
@@ -478,7 +482,7 @@ void tst_RegisterWindow::exportsCsv()
     const QStringList historyText = rows(selectedHistory);
     QCOMPARE(historyText.filter(QRegularExpression(QStringLiteral("^[0-9A-F ]{19};"))).size(),
              m_history.size());
-    QVERIFY(QString::fromUtf8(fileBytes(selectedHistory)).contains(Texts::temperatureTitle));
+    QVERIFY(QString::fromUtf8(fileBytes(selectedHistory)).contains(Expected::temperatureTitle));
     const QString shownHistory = file(QStringLiteral("история-всех.csv"));
     QVERIFY(m_registerWindow->exportHistory(shownHistory, RegisterWindow::Scope::Shown));
     QCOMPARE(
@@ -515,7 +519,7 @@ void tst_RegisterWindow::reportAsPdf()
     const QString taken =
         m_history.first().started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     QVERIFY(text.contains(QStringLiteral("27.5")));
-    QVERIFY(text.contains(Texts::success));
+    QVERIFY(text.contains(Expected::success));
     QCOMPARE(text.count(taken), 2);
     QVERIFY(text.contains(QStringLiteral("Страница 1 из 1")));
 
@@ -556,8 +560,8 @@ void tst_RegisterWindow::reportPaginated()
     for (int page = 1; page <= total; ++page)
         QCOMPARE(numbers.at(page - 1), page);
     for (const LuminaireRegister::Luminaire &l : std::as_const(many))
-        QVERIFY2(text.contains(Operations::serialNumberText(l.serialNumber)),
-                 qPrintable(Operations::serialNumberText(l.serialNumber)));
+        QVERIFY2(text.contains(SerialNumber::shown(l.serialNumber)),
+                 qPrintable(SerialNumber::shown(l.serialNumber)));
 }
 
 // What the window just did is in the register window as the log showed it: the simulated

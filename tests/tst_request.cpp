@@ -24,7 +24,8 @@ private slots:
     void nothingAtEitherAddress();
 };
 
-static const LogLine noAnswerAtAll = line(Kind::Error, Texts::serialNotRead + Texts::noAnswer);
+static const LogLine noAnswerAtAll =
+    line(Kind::Error, Expected::serialNotRead + Expected::noAnswer);
 
 static void checkAfterOperation(WindowHarness &h)
 {
@@ -58,7 +59,7 @@ void tst_Request::noPortSelected()
     h.click(Widget::request);
 
     QCOMPARE(h.field(), QString());
-    QCOMPARE(h.newLines(), (Lines{requestTitle, line(Kind::Error, Texts::noPortSelected)}));
+    QCOMPARE(h.newLines(), (Lines{requestTitle, line(Kind::Error, Expected::noPortSelected)}));
     QVERIFY(h.controlsEnabled());
 }
 
@@ -85,7 +86,8 @@ void tst_Request::portCannotBeOpened()
 
     h.click(Widget::request);
 
-    QCOMPARE(h.newLines(), (Lines{requestTitle, line(Kind::Error, Texts::cannotOpen.arg(name))}));
+    QCOMPARE(h.newLines(),
+             (Lines{requestTitle, line(Kind::Error, Expected::cannotOpen.arg(name))}));
     QVERIFY(h.device.receivedBytes().isEmpty());
     QVERIFY(h.controlsEnabled());
 }
@@ -97,10 +99,10 @@ void tst_Request::checksumErrorsGiveNoAnswer()
 
     h.click(Widget::request);
 
-    QCOMPARE(h.field(), Texts::noAnswerField);
+    QCOMPARE(h.field(), Expected::noAnswerField);
     QVERIFY(!h.fieldEditable());
     QCOMPARE(h.newLines(),
-             (Lines{requestTitle, line(Kind::Error, Texts::serialNotRead + Texts::checksum),
+             (Lines{requestTitle, line(Kind::Error, Expected::serialNotRead + Expected::checksum),
                     wiringHint}));
     QCOMPARE(h.device.receivedFrames().size(), 3);
     checkAfterOperation(h);
@@ -115,13 +117,13 @@ void tst_Request::failureAfterSuccessKeepsFieldEditable()
 
     h.click(Widget::request);
 
-    QCOMPARE(h.field(), Texts::noAnswerField);
+    QCOMPARE(h.field(), Expected::noAnswerField);
     QVERIFY(h.fieldEditable());
     QCOMPARE(h.newLines(), (Lines{requestTitle, noAnswerAtAll, wiringHint}));
     checkAfterOperation(h);
 }
 
-static const LogLine foundAtWorkAddress = line(Kind::Info, Texts::foundAtWorkAddress);
+static const LogLine foundAtWorkAddress = line(Kind::Info, Expected::foundAtWorkAddress);
 
 // Which address each request went to, and with which command.
 static QList<QPair<int, int>> requestsSent(const SimDevice &device)
@@ -146,7 +148,7 @@ void tst_Request::luminaireLeftAtWorkAddress_data()
     QTest::newRow("found, but the reset goes unanswered")
         << QList<Fault>{ok, ok, ok, ok, Fault::silence(), Fault::silence(), Fault::silence()}
         << Lines{requestTitle, foundAtWorkAddress,
-                 line(Kind::Warning, Texts::resetFailed + Texts::noAnswer), serialNumberShown}
+                 line(Kind::Warning, Expected::resetFailed + Expected::noAnswer), serialNumberShown}
         << 1;
 }
 
@@ -218,7 +220,7 @@ void tst_Request::nothingAtEitherAddress()
     qInfo("no answer at either address: %lld ms", timer.elapsed());
 
     QCOMPARE(h.newLines(), (Lines{requestTitle, noAnswerAtAll, wiringHint}));
-    QCOMPARE(h.field(), Texts::noAnswerField);
+    QCOMPARE(h.field(), Expected::noAnswerField);
     QVERIFY(!h.fieldEditable());
     QList<QPair<int, int>> expected(3, {Serial::DefaultAddress, 0x33});
     expected += QList<QPair<int, int>>(askedAtWorkAddress, {Serial::WorkAddress, 0x33});

@@ -22,12 +22,12 @@ struct OperationInfo
 };
 
 const OperationInfo operations[] = {
-    {"request", Widget::request, Texts::requestTitle},
-    {"off", Widget::off, Texts::modeTitle + Texts::lightOff},
-    {"standby", Widget::standby, Texts::modeTitle + Texts::lightStandby},
-    {"alarm", Widget::alarm, Texts::modeTitle + Texts::lightAlarm},
-    {"temperature", Widget::temperature, Texts::temperatureTitle},
-    {"version", Widget::version, Texts::versionTitle},
+    {"request", Widget::request, Expected::requestTitle},
+    {"off", Widget::off, Expected::modeTitle + Expected::lightOff},
+    {"standby", Widget::standby, Expected::modeTitle + Expected::lightStandby},
+    {"alarm", Widget::alarm, Expected::modeTitle + Expected::lightAlarm},
+    {"temperature", Widget::temperature, Expected::temperatureTitle},
+    {"version", Widget::version, Expected::versionTitle},
 };
 
 const QString number = shownSerial;
@@ -39,9 +39,9 @@ quint8 modeOf(Operation op)
 
 QString modeName(quint8 mode)
 {
-    return mode == Serial::LightOff       ? Texts::lightOff
-           : mode == Serial::LightStandby ? Texts::lightStandby
-                                          : Texts::lightAlarm;
+    return mode == Serial::LightOff       ? Expected::lightOff
+           : mode == Serial::LightStandby ? Expected::lightStandby
+                                          : Expected::lightAlarm;
 }
 
 // Reads one operation's log lines back against what the window may write for it; says what went
@@ -101,7 +101,7 @@ private:
             !lines.at(at).text.startsWith(prefix))
             return false;
         reason = lines.at(at).text.mid(prefix.size());
-        if (!Texts::isReason(reason)) {
+        if (!Expected::isReason(reason)) {
             fail(QStringLiteral("unknown reason"));
             return false;
         }
@@ -113,19 +113,19 @@ private:
     {
         QString reason;
         // Silent at address 0, it may still sit at the work address; then it is put back first.
-        if (take(Kind::Info, Texts::foundAtWorkAddress)) {
+        if (take(Kind::Info, Expected::foundAtWorkAddress)) {
             reset();
             if (!problem.isEmpty())
                 return;
-            if (!take(Kind::Success, Texts::serialShown + number))
+            if (!take(Kind::Success, Expected::serialShown + number))
                 return fail(QStringLiteral("found at the work address, but no number"));
             outcome = QStringLiteral("success at the work address");
             succeeded = true;
-        } else if (take(Kind::Success, Texts::serialShown + number)) {
+        } else if (take(Kind::Success, Expected::serialShown + number)) {
             outcome = QStringLiteral("success");
             succeeded = true;
-        } else if (takeReason(Kind::Error, Texts::serialNotRead, reason)) {
-            if (!take(Kind::Info, Texts::wiringHint))
+        } else if (takeReason(Kind::Error, Expected::serialNotRead, reason)) {
+            if (!take(Kind::Info, Expected::wiringHint))
                 return fail(QStringLiteral("no wiring hint"));
             outcome = QStringLiteral("error: ") + reason;
         } else {
@@ -136,22 +136,22 @@ private:
     void addressed()
     {
         if (typo == Unreadable) {
-            if (!take(Kind::Error, Texts::notRecognised))
+            if (!take(Kind::Error, Expected::notRecognised))
                 return fail(QStringLiteral("unreadable number not refused"));
             outcome = QStringLiteral("error: number refused");
             return;
         }
         QString reason;
-        if (take(Kind::Info, Texts::contact)) {
+        if (take(Kind::Info, Expected::contact)) {
             body();
             if (problem.isEmpty())
                 reset();
             succeeded = succeeded && resetDone;
-        } else if (takeReason(Kind::Error, Texts::noContact, reason)) {
+        } else if (takeReason(Kind::Error, Expected::noContact, reason)) {
             outcome = QStringLiteral("error: no contact: ") + reason;
             // The luminaire may have taken the work address on an attempt whose answer was lost;
             // only a request that never left spares the reset.
-            if (reason != Texts::writeFailed || at < lines.size())
+            if (reason != Expected::writeFailed || at < lines.size())
                 reset();
         } else {
             fail(QStringLiteral("unexpected line"));
@@ -169,15 +169,15 @@ private:
             if (at < lines.size() && lines.at(at).kind == Kind::Success) {
                 const QString text = lines.at(at).text;
                 // Without a claim about the mode before, when only a repeat was answered.
-                bool known = text == Texts::keptMode(mode) || text == Texts::modeSet + mode;
+                bool known = text == Expected::keptMode(mode) || text == Expected::modeSet + mode;
                 for (quint8 previous : {Serial::LightOff, Serial::LightStandby, Serial::LightAlarm})
                     known = known || (previous != modeOf(op) &&
-                                      text == Texts::changedMode(modeName(previous), mode));
+                                      text == Expected::changedMode(modeName(previous), mode));
                 if (!known)
                     return fail(QStringLiteral("unexpected success line"));
                 ++at;
                 succeed();
-            } else if (takeReason(Kind::Error, Texts::modeNotSet, reason)) {
+            } else if (takeReason(Kind::Error, Expected::modeNotSet, reason)) {
                 outcome = QStringLiteral("error: ") + reason;
             } else {
                 fail(QStringLiteral("unexpected line"));
@@ -185,13 +185,14 @@ private:
             break;
         }
         case Temperature:
-            if (takeReason(Kind::Error, Texts::notStarted, reason)) {
+            if (takeReason(Kind::Error, Expected::notStarted, reason)) {
                 outcome = QStringLiteral("error: not started: ") + reason;
-            } else if (!take(Kind::Info, Texts::measuring)) {
+            } else if (!take(Kind::Info, Expected::measuring)) {
                 fail(QStringLiteral("unexpected line"));
-            } else if (take(Kind::Success, Texts::temperatureShown.arg(QStringLiteral("25.0")))) {
+            } else if (take(Kind::Success,
+                            Expected::temperatureShown.arg(QStringLiteral("25.0")))) {
                 succeed();
-            } else if (takeReason(Kind::Error, Texts::temperatureNotRead, reason)) {
+            } else if (takeReason(Kind::Error, Expected::temperatureNotRead, reason)) {
                 outcome = QStringLiteral("error: not read: ") + reason;
             } else {
                 fail(QStringLiteral("unexpected line"));
@@ -201,13 +202,13 @@ private:
             // A reply cut short on the line can still carry a valid checksum.
             if (take(Kind::Success, versionRead.text)) {
                 succeed();
-            } else if (take(Kind::Success, Texts::versionShown + QStringLiteral("1")) ||
-                       take(Kind::Success, Texts::versionShown + QStringLiteral("1.")) ||
-                       take(Kind::Success, Texts::versionShown + QStringLiteral("1.0"))) {
+            } else if (take(Kind::Success, Expected::versionShown + QStringLiteral("1")) ||
+                       take(Kind::Success, Expected::versionShown + QStringLiteral("1.")) ||
+                       take(Kind::Success, Expected::versionShown + QStringLiteral("1.0"))) {
                 outcome = QStringLiteral("success: version cut short");
-            } else if (take(Kind::Warning, Texts::versionNotSupported)) {
+            } else if (take(Kind::Warning, Expected::versionNotSupported)) {
                 outcome = QStringLiteral("warning: version not supported");
-            } else if (takeReason(Kind::Error, Texts::versionNotRead, reason)) {
+            } else if (takeReason(Kind::Error, Expected::versionNotRead, reason)) {
                 outcome = QStringLiteral("error: ") + reason;
             } else {
                 fail(QStringLiteral("unexpected line"));
@@ -228,9 +229,9 @@ private:
     {
         QString reason;
         resetSent = true;
-        if (take(Kind::Info, Texts::addressReset))
+        if (take(Kind::Info, Expected::addressReset))
             resetDone = true;
-        else if (takeReason(Kind::Warning, Texts::resetFailed, reason))
+        else if (takeReason(Kind::Warning, Expected::resetFailed, reason))
             outcome += QStringLiteral(" / reset failed: ") + reason;
         else
             fail(QStringLiteral("no reset line"));
@@ -342,9 +343,9 @@ void tst_Soak::soak()
             if (problem.isEmpty() && l.kind == Kind::Title && previousKind == Kind::Title)
                 problem = QStringLiteral("a title right after a title");
             previousKind = l.kind;
-            if (l.kind == Kind::Info && l.text == Texts::addressReset)
+            if (l.kind == Kind::Info && l.text == Expected::addressReset)
                 addressWarned = false;
-            else if (l.kind == Kind::Warning && l.text.startsWith(Texts::resetFailed))
+            else if (l.kind == Kind::Warning && l.text.startsWith(Expected::resetFailed))
                 addressWarned = true;
         }
         if (problem.isEmpty() && address != Serial::DefaultAddress && !addressWarned)
@@ -358,8 +359,8 @@ void tst_Soak::soak()
         if (problem.isEmpty() && typo == NoTypo && clean && quietLine && !judge.succeeded)
             problem = QStringLiteral("failed on a clean line");
         if (problem.isEmpty() && typo == WrongNumber && quietLine &&
-            judge.outcome != QStringLiteral("error: no contact: ") + Texts::noAnswer +
-                                 QStringLiteral(" / reset failed: ") + Texts::noAnswer)
+            judge.outcome != QStringLiteral("error: no contact: ") + Expected::noAnswer +
+                                 QStringLiteral(" / reset failed: ") + Expected::noAnswer)
             problem = QStringLiteral("a wrong number got an answer");
         if (problem.isEmpty() && elapsed > 20000)
             problem = QStringLiteral("took %1 ms").arg(elapsed);

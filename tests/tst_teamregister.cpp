@@ -5,7 +5,11 @@
 #include "registerbacklog.h"
 #include "registersender.h"
 #include "registerserver.h"
+#include "serialnumber.h"
 #include "serversetting.h"
+#include "texts.h"
+#include "timeformat.h"
+#include "workplace.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -247,10 +251,9 @@ void tst_TeamRegister::sendsEachRecordOnceAcrossOutages()
                            "= ANY(string_to_array('%1', ','))")
                 .arg(QStringList(operations.begin(), operations.end()).join(QLatin1Char(',')))),
         qint64(operations.size()));
-    QCOMPARE(server.value(
-                 QStringLiteral("SELECT place FROM luminaires WHERE serial_number = '%1'")
-                     .arg(LuminaireRegister::storedSerialNumber(sampleOperation(0).serialNumber)),
-                 database),
+    QCOMPARE(server.value(QStringLiteral("SELECT place FROM luminaires WHERE serial_number = '%1'")
+                              .arg(SerialNumber::stored(sampleOperation(0).serialNumber)),
+                          database),
              QStringLiteral("Корпус 2"));
 }
 
@@ -399,7 +402,7 @@ void tst_TeamRegister::laterEditWins()
         sender.start(path, ServerSetting(setting(database, QStringLiteral("tech2"))));
         QVERIFY(waitForState(sender, allSent));
     }
-    const QString serialText = LuminaireRegister::storedSerialNumber(serial);
+    const QString serialText = SerialNumber::stored(serial);
     QCOMPARE(server.value(QStringLiteral("SELECT place || '|' || note FROM luminaires WHERE "
                                          "serial_number = '%1'")
                               .arg(serialText),

@@ -5,7 +5,11 @@
 #include "programrun.h"
 #include "registersender.h"
 #include "registerwindow.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "timeformat.h"
 #include "windowharness.h"
+#include "workplace.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -254,9 +258,8 @@ void tst_TeamSession::registerWindowReadsTheTeam()
         r.port = QStringLiteral("/dev/ttyUSB1");
         r.host = QStringLiteral("стенд-2");
         r.user = QStringLiteral("petrov");
-        r.entries = {
-            {Operations::Title, Operations::title(r.kind)},
-            {Operations::Success, Texts::serialShown + Operations::serialNumberText(theirs)}};
+        r.entries = {{LogKind::Title, Texts::Operation::title(r.kind)},
+                     {LogKind::Success, Expected::serialShown + SerialNumber::shown(theirs)}};
         QVERIFY(other.record(r));
         QVERIFY(other.setField(theirs, LuminaireRegister::Field::Place,
                                QStringLiteral("Третий этаж, щит 2"), r.host, r.user));
@@ -265,7 +268,7 @@ void tst_TeamSession::registerWindowReadsTheTeam()
         QVERIFY(sending.stop(30000));
         QCOMPARE(sending.state().waiting, 0);
     }
-    const QString theirsShown = Operations::serialNumberText(theirs);
+    const QString theirsShown = SerialNumber::shown(theirs);
 
     WindowHarness h;
     h.window.useRegister(dir.filePath(QStringLiteral("window-reads.sqlite")));

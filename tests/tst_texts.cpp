@@ -1,6 +1,10 @@
 #include "hex.h"
 #include "mainwindow.h"
 #include "operatortexts.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "timeformat.h"
+#include "workplace.h"
 
 #include <QtTest>
 
@@ -21,10 +25,8 @@ private slots:
 
 void tst_Texts::serialNumberShown()
 {
-    QCOMPARE(Operations::serialNumberText(hex("0123456789ABCDEF")),
-             QStringLiteral("0123 4567 89AB CDEF"));
-    QCOMPARE(Operations::serialNumberText(hex("00000000000000FF")),
-             QStringLiteral("0000 0000 0000 00FF"));
+    QCOMPARE(SerialNumber::shown(hex("0123456789ABCDEF")), QStringLiteral("0123 4567 89AB CDEF"));
+    QCOMPARE(SerialNumber::shown(hex("00000000000000FF")), QStringLiteral("0000 0000 0000 00FF"));
 }
 
 void tst_Texts::serialNumberTyped_data()
@@ -38,7 +40,7 @@ void tst_Texts::serialNumberTyped_data()
     QTest::newRow("lower case") << "0123 4567 89ab cdef" << expected;
     QTest::newRow("no spaces") << "0123456789abcdef" << expected;
     QTest::newRow("stray spaces") << "  01 23456789ABCDE F " << expected;
-    QTest::newRow("no answer") << Texts::noAnswerField << refused;
+    QTest::newRow("no answer") << Expected::noAnswerField << refused;
     QTest::newRow("empty") << "" << refused;
     QTest::newRow("15 digits") << "0123456789ABCDE" << refused;
     QTest::newRow("17 digits") << "0123456789ABCDEF0" << refused;
@@ -56,7 +58,7 @@ void tst_Texts::serialNumberTyped()
     QFETCH(QByteArray, serial);
 
     QByteArray parsed("untouched");
-    QCOMPARE(Operations::serialNumberFromText(text, parsed), !serial.isEmpty());
+    QCOMPARE(SerialNumber::fromText(text, parsed), !serial.isEmpty());
     QCOMPARE(parsed, serial.isEmpty() ? QByteArray("untouched") : serial);
 }
 
@@ -85,7 +87,7 @@ void tst_Texts::temperature()
 {
     QFETCH(QByteArray, payload);
     QFETCH(QString, shown);
-    QCOMPARE(Operations::temperatureText(payload), shown);
+    QCOMPARE(Texts::temperature(Operations::temperatureCelsius(payload)), shown);
 }
 
 void tst_Texts::firmwareVersion_data()
@@ -94,8 +96,8 @@ void tst_Texts::firmwareVersion_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("1.04\\0\\0") << QByteArray("1.04\0\0", 6) << "1.04";
-    QTest::newRow("all zeros") << hex("000000") << Texts::noData;
-    QTest::newRow("one zero") << hex("00") << Texts::noData;
+    QTest::newRow("all zeros") << hex("000000") << Expected::noData;
+    QTest::newRow("one zero") << hex("00") << Expected::noData;
     QTest::newRow("02 00 05") << hex("020005") << "2.0.5";
     QTest::newRow("01 02 0A") << hex("01020A") << "1.2.10";
     QTest::newRow("31 00 05") << hex("310005") << "49.0.5";

@@ -82,7 +82,7 @@ void WindowHarness::clickDuringFirstLine(const char *buttonName, const char *sec
 bool WindowHarness::readSerialNumber()
 {
     click(Widget::request);
-    if (field() != Operations::serialNumberText(device.luminaire().serialNumber()))
+    if (field() != SerialNumber::shown(device.luminaire().serialNumber()))
         return false;
     newLines();
     device.clearLog();

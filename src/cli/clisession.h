@@ -1,0 +1,93 @@
+#ifndef CLISESSION_H
+#define CLISESSION_H
+
+#include "operationkind.h"
+#include "operations.h"
+#include "serversetting.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <optional>
+
+class LuminaireRegister;
+class OperationRecorder;
+class RegisterSender;
+
+// One run of the shell tool: the commands given on its command line, carried out in order on one
+// luminaire, each printed as log lines or as one JSON object.
+class CliSession
+{
+public:
+    enum ExitCode {
+        Succeeded = 0,
+        CommandFailed = 1,
+        UsageError = 2,
+        PortUnavailable = 3,
+        OutputLost = 4,
+        Stopped = 130
+    };
+    using Command = OperationKind;
+
+    QString port;
+    QList<Command> commands;
+    std::optional<QByteArray> serialNumber;
+    bool json = false;
+    bool keepGoing = false;
+    // Where the run is recorded: the shared register unless told otherwise, nothing when off.
+    bool recording = true;
+    QString registerPath;
+    // The team register the records are also sent to, when set.
+    ServerSetting server;
+    std::optional<QString> place;
+    std::optional<QString> note;
+
+    static std::optional<Command> commandNamed(const QString &name);
+    static QString commandName(Command command);
+    static QStringList commandNames();
+
+    // Empty when the commands can run as given; otherwise why not.
+    QString usageProblem() const;
+    // Stops early once `stop` is set; sets it itself when the output cannot be written.
+    ExitCode run(std::atomic<bool> &stop);
+    // Writes the register's luminaires, those matching the search text, as CSV.
+    ExitCode exportRegister(const QString &csvPath, const QString &search);
+    // Sends what waits for the team register's server, until nothing does or an attempt fails.
+    ExitCode sendRegister();
+    // Set when a send to a server that stopped answering could not be ended: the program must
+    // leave without waiting for it (its records stay in the local register).
+    bool sendingLeftRunning() const { return m_sendingLeftRunning; }
+
+    // How long talvera-cli goes on sending at its exit before it leaves the rest for later.
+    static constexpr int ExitSendMs = 3000;
+
+private:
+    struct Entry
+    {
+        LogKind kind;
+        QString text;
+    };
+
+    static QString notRecordingText(const QString &problem);
+    void openRegister(LuminaireRegister &luminaireRegister);
+    void saveTypedFields(LuminaireRegister &luminaireRegister);
+    QString localPath() const;
+    void startSending(RegisterSender &sender, const LuminaireRegister &luminaireRegister);
+    void finishSending(RegisterSender &sender, int withinMs);
+    bool runCommand(Command command, Operations &operations, OperationRecorder &recorder);
+    void show(LogKind kind, const QString &text);
+    void print(const QByteArray &line);
+    ExitCode ended(bool failed) const;
+
+    std::atomic<bool> *m_stop = nullptr;
+    QList<Entry> m_entries;
+    QString m_registerProblem;
+    bool m_sendingLeftRunning = false;
+    QJsonObject m_values;
+};
+
+#endif // CLISESSION_H

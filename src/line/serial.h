@@ -1,0 +1,178 @@
+#ifndef SERIAL_H
+#define SERIAL_H
+
+#include "frame.h"
+#include "lightmode.h"
+#include "serialnumber.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QStringList>
+
+QT_BEGIN_NAMESPACE
+class QSerialPort;
+class QSerialPortInfo;
+QT_END_NAMESPACE
+
+// Every byte on the line, for field support: off unless QT_LOGGING_RULES="talvera.line.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcLine)
+
+// The link to the luminaire: exchanges of one request and at most one answer, repeated when the
+// answer does not come or cannot be read, on the protocol docs/protocol.md describes.
+class Serial : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ResultCode : qint32 {
+        Ok = 0,
+        PortNotOpen = 1,
+        WriteFailed = 2,
+        NoResponse = 3,
+        BadResponse = 4,
+        ChecksumError = 5,
+        DeviceError = 6
+    };
+    Q_ENUM(ResultCode)
+
+    struct Result
+    {
+        ResultCode code = NoResponse;
+        quint8 deviceError = 0;
+        QByteArray payload;
+        // The attempt, counted from 1, whose window (or failed write) gave this result; 0 when
+        // no request went out.
+        int attempts = 0;
+    };
+
+    // The luminaire's commands, by the code that names each on the line.
+    enum Command : uchar {
+        ReadSerialNumber = 0x33,
+        SetAddress = 0xAD,
+        SetLightState = 0x65,
+        StartTempMeasurement = 0x66,
+        ReadTemperature = 0x67,
+        ReadFirmwareVersion = 0x6E
+    };
+
+    // The status byte of an answer: anything else than NoDeviceError is the luminaire's refusal.
+    enum DeviceStatus : uchar {
+        NoDeviceError = 0,
+        WrongLength = 1,
+        CommandReserved = 2,
+        CommandNotSupported = 3,
+        DeviceNotFound = 4,
+        NoSuchRegister = 5,
+        InvalidValue = 6,
+        RequestAccepted = 7,
+        DeviceBusy = 8,
+        ReadWriteError = 9,
+        SyntaxError = 10,
+        RegisterAddressMismatch = 11,
+        DataMismatch = 12,
+        RequestTooLarge = 13,
+        ResponseTooLarge = 14,
+        AddressAssignmentError = 15
+    };
+
+    // Where a response stands after the bytes collected so far.
+    enum class Acceptance { NeedMore, Complete };
+
+    static constexpr uchar DefaultAddress = 0;
+    static constexpr uchar WorkAddress = 1;
+
+    static constexpr uchar LightOff = LightMode::Off;
+    static constexpr uchar LightStandby = LightMode::Standby;
+    static constexpr uchar LightAlarm = LightMode::Alarm;
+
+    static constexpr int SerialNumberSize = SerialNumber::Size;
+    // The serial number and the new address; the luminaire's reply is at least as long.
+    static constexpr int SetAddressDataSize = SerialNumberSize + 1;
+    static constexpr int LightStateReplySize = 1;
+    static constexpr int TemperatureReplySize = 2;
+    static constexpr int FirmwareVersionReplySize = 1;
+
+    static constexpr int ResponseWindowMs = 500;
+    static constexpr int WriteWaitMs = 500;
+    static constexpr int Attempts = 3;
+    // A repeat waits for this much silence, so that it never talks over a luminaire still
+    // sending on the half-duplex line. A USB adapter hands over what it received when its 16 ms
+    // latency timer ticks, so a frame still arriving shows gaps of up to 16 ms; four character
+    // times at 9600 Bd (4.2 ms) and some scheduling slack on top tell those from the end.
+    static constexpr int RepeatQuietMs = 25;
+    // After an exchange that needed a repeat or got no valid answer, answers to its requests may
+    // still come, some just after a window closed. The next request waits until the last window
+    // has run out and the line has then been quiet this long: an answer up to a whole window
+    // late is dropped, not taken for the next request's.
+    static constexpr int LateAnswerGuardMs = ResponseWindowMs;
+    // A line that never falls quiet holds a repeat for at most one window, and the request after
+    // an unsettled exchange for at most one window more than the guard.
+    static constexpr int QuietWaitLimitMs = ResponseWindowMs;
+
+    explicit Serial(QObject *parent = nullptr);
+    ~Serial() override;
+
+    bool openComPort(const QString &name, int baudRate);
+    void closePort();
+    bool isOpen() const;
+    QString portName() const;
+    // Whether a luminaire answered (a valid frame, whatever its status) since the port was opened.
+    bool answeredSinceOpen() const;
+    static QStringList findComPorts();
+    static QList<QSerialPortInfo> openablePorts();
+
+    // Before its first request, waits for the line to settle after an exchange that left it
+    // unsettled.
+    Result transact(uchar address, uchar command, const QByteArray &data);
+    // Requests written out whole since the port was opened: when an exchange leaves it unchanged,
+    // nothing of that exchange can have reached the luminaire.
+    qint64 requestsWritten() const { return writtenRequests; }
+    Result receiveOnce(uchar command);
+
+    Result readSerialNumber(uchar address = DefaultAddress);
+    Result setAddress(const QByteArray &serial, uchar address);
+    Result setLightState(uchar address, uchar mode);
+    Result startTempMeasurement(uchar address);
+    Result readTemperature(uchar address);
+    Result readFirmwareVersion(uchar address);
+
+    static quint16 crc16(const uchar *data, int len);
+    static QByteArray buildRequest(uchar address, uchar command, const QByteArray &data);
+    static Acceptance acceptResponse(QByteArray &buffer, uchar command, Result &result);
+    // echo: the request as the adapter may hand it back; emptied once that copy has been dropped.
+    static Acceptance acceptResponse(QByteArray &buffer, uchar command, Result &result,
+                                     QByteArrayView &echo);
+    static QString describe(const Result &r);
+    static QString deviceErrorText(uchar status);
+    static QString lightStateText(uchar mode);
+
+private:
+    // transact, with Ok downgraded to BadResponse for a payload of another size.
+    Result transactExpecting(uchar address, Command command, const QByteArray &data, int minPayload,
+                             int maxPayload = Frame::MaxSize);
+    void settleLine();
+    // Drops what arrives until the line has been quiet for quietMs since sinceMs (or since the
+    // last byte, if later), or until giveUpAtMs.
+    void dropUntilQuiet(qint64 sinceMs, int quietMs, qint64 giveUpAtMs);
+    void dropInput();
+    void takePendingInput();
+    // What the line trace counts its times from.
+    qint64 sinceSentMs() const { return clock.elapsed() - sentAtMs; }
+
+    QSerialPort *port = nullptr;
+    bool answered = false;
+    QByteArray sentRequest;
+    qint64 writtenRequests = 0;
+
+    // Times on the line, in ms on one monotonic clock.
+    QElapsedTimer clock;
+    qint64 sentAtMs = 0;
+    qint64 lastByteMs = 0;
+    qint64 windowEndMs = 0;
+    bool unsettled = false;
+};
+
+#endif // SERIAL_H

@@ -1,0 +1,58 @@
+#include "operationrecorder.h"
+#include "luminaireregister.h"
+#include "operations.h"
+#include "workplace.h"
+
+OperationRecorder::OperationRecorder(Operations *operations, QObject *parent)
+    : QObject(parent)
+    , m_operations(operations)
+{
+    connect(operations, &Operations::logged, this, [this](LogKind kind, const QString &text) {
+        if (m_running)
+            m_current.entries.append({kind, text});
+    });
+    connect(operations, &Operations::serialNumberRead, this, [this](const QByteArray &read) {
+        if (read.isEmpty())
+            return;
+        m_current.serialNumber = read;
+        m_current.answered = true;
+    });
+    connect(operations, &Operations::contactEstablished, this,
+            [this] { m_current.answered = true; });
+    connect(operations, &Operations::lightStateSet, this, [this](int previous, uchar mode) {
+        if (previous != Operations::UnknownMode)
+            m_current.previousMode = previous;
+        m_current.mode = mode;
+    });
+    connect(operations, &Operations::temperatureMeasured, this,
+            [this](double celsius) { m_current.temperature = celsius; });
+    connect(operations, &Operations::firmwareVersionRead, this,
+            [this](const QString &version) { m_current.firmwareVersion = version; });
+}
+
+void OperationRecorder::begin(OperationKind kind, const QString &port)
+{
+    m_current = OperationRecord();
+    m_current.id = QUuid::createUuid();
+    m_current.started = QDateTime::currentDateTimeUtc();
+    m_current.kind = kind;
+    m_current.port = port;
+    m_current.host = Workplace::host();
+    m_current.user = Workplace::user();
+    m_timer.start();
+    m_running = true;
+}
+
+void OperationRecorder::setSerialNumber(const QByteArray &serialNumber)
+{
+    m_current.serialNumber = serialNumber;
+}
+
+bool OperationRecorder::finish()
+{
+    if (!m_running)
+        return false;
+    m_running = false;
+    m_current.durationMs = m_timer.elapsed();
+    return m_register && m_register->record(m_current);
+}

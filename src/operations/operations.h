@@ -1,0 +1,78 @@
+#ifndef OPERATIONS_H
+#define OPERATIONS_H
+
+#include "logkind.h"
+#include "operationkind.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class Serial;
+
+// The luminaire's operations as sequences of exchanges, told as log entries to whoever drives
+// them: the window shows them, the command-line tool prints them.
+class Operations : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The only line speed the luminaire talks at.
+    static constexpr int BaudRate = 9600;
+    static constexpr int AddressPauseMs = 100;
+    static constexpr int MeasurementMs = 1100;
+    // The previous light mode when the luminaire's answer cannot tell it.
+    static constexpr int UnknownMode = -1;
+
+    Operations(Serial *serial, QObject *parent = nullptr);
+
+    // Once the flag is set, an operation finishes the exchange under way, skips its remaining
+    // steps and still puts the luminaire back at address 0. Without a flag every pause is a plain
+    // sleep.
+    void setStopFlag(const std::atomic<bool> *flag) { m_stopFlag = flag; }
+    bool stopRequested() const;
+
+    // Every line of an operation goes out through here, so that all who listen see the same.
+    void log(LogKind kind, const QString &text);
+
+    bool openPort(const QString &name, int baudRate);
+    // The luminaire's serial number, or an empty array when it could not be read. A luminaire
+    // that answers only at the work address is put back at address 0.
+    QByteArray readSerialNumber();
+    // Gives the luminaire the work address by its serial number, runs the operation there and
+    // gives it address 0 again. The port must be open.
+    void runAtWorkAddress(const QByteArray &serialNumber,
+                          const std::function<void(uchar)> &operation);
+    void setLightState(uchar address, uchar mode);
+    void measureTemperature(uchar address);
+    void readFirmwareVersion(uchar address);
+    // The step of an addressed operation, run at the work address.
+    void runStep(OperationKind kind, uchar address);
+
+    static double temperatureCelsius(const QByteArray &payload);
+    static QString firmwareVersionText(const QByteArray &payload);
+
+signals:
+    void logged(LogKind kind, const QString &text);
+    // Each is emitted before the entry that shows the value.
+    void serialNumberRead(const QByteArray &serialNumber);
+    // The luminaire took the work address: it is on the line and answers.
+    void contactEstablished();
+    // previous is UnknownMode when the answer cannot tell it.
+    void lightStateSet(int previous, uchar mode);
+    void temperatureMeasured(double celsius);
+    void firmwareVersionRead(const QString &version);
+
+private:
+    void pause(int ms);
+    void resetAddress(const QByteArray &serialNumber);
+    QByteArray findAtWorkAddress();
+
+    Serial *m_serial;
+    const std::atomic<bool> *m_stopFlag = nullptr;
+};
+
+#endif // OPERATIONS_H

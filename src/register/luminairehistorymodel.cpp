@@ -1,0 +1,51 @@
+#include "luminairehistorymodel.h"
+#include "luminaireregister.h"
+#include "serialnumber.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+LuminaireHistoryModel::LuminaireHistoryModel(LuminaireRegister *luminaireRegister, QObject *parent)
+    : QSqlQueryModel(parent)
+    , m_register(luminaireRegister)
+{}
+
+void LuminaireHistoryModel::letGo()
+{
+    // A query without a connection: one left behind on the old connection would reach for it
+    // when it is cleared or deleted.
+    setQuery(QSqlQuery(QSqlDatabase()));
+}
+
+void LuminaireHistoryModel::setRegister(LuminaireRegister *luminaireRegister)
+{
+    letGo();
+    m_serialNumber.clear();
+    m_register = luminaireRegister;
+}
+
+void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
+{
+    m_serialNumber = serialNumber;
+    const QSqlDatabase db = m_register->readingDatabase();
+    if (serialNumber.isEmpty() || !db.isOpen()) {
+        clear();
+        return;
+    }
+    QSqlQuery query(db);
+    if (!query.prepare(LuminaireRegister::historySelect())) {
+        clear();
+        return;
+    }
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    if (!query.exec()) {
+        clear();
+        return;
+    }
+    setQuery(std::move(query));
+}
+
+OperationRecord LuminaireHistoryModel::operation(int row) const
+{
+    return LuminaireRegister::operationFrom(record(row));
+}

@@ -1,0 +1,903 @@
+#include "luminaireregister.h"
+#include "csvwriter.h"
+#include "registerserver.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "timeformat.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+
+// Bumped with every change of the tables below; an older file is upgraded step by step.
+const char *const schemaSteps[] = {
+    // 1: luminaires met, operations done, and every edit of a place or a note. The register
+    // window lists the luminaires in the order of any of their columns, a screenful at a time,
+    // and searches them as the technician types: an index for each order, each carrying what
+    // the search reads, so that neither a search nor a sort reads the whole table.
+    R"(CREATE TABLE luminaires (
+           serial_number TEXT PRIMARY KEY,
+           first_seen TEXT,
+           last_seen TEXT,
+           place TEXT NOT NULL DEFAULT '',
+           note TEXT NOT NULL DEFAULT '',
+           place_changed_at TEXT,
+           note_changed_at TEXT,
+           firmware_version TEXT,
+           temperature REAL,
+           temperature_at TEXT,
+           light_mode INTEGER,
+           last_operation TEXT,
+           last_outcome TEXT,
+           search_text TEXT NOT NULL DEFAULT '')
+       ;
+       CREATE TABLE operations (
+           id INTEGER PRIMARY KEY,
+           uuid TEXT NOT NULL UNIQUE,
+           started_at TEXT NOT NULL,
+           duration_ms INTEGER NOT NULL,
+           operation TEXT NOT NULL,
+           serial_number TEXT,
+           answered INTEGER NOT NULL,
+           outcome TEXT NOT NULL,
+           previous_mode INTEGER,
+           light_mode INTEGER,
+           temperature REAL,
+           firmware_version TEXT,
+           port TEXT NOT NULL,
+           host TEXT NOT NULL,
+           user_name TEXT NOT NULL,
+           entries TEXT NOT NULL)
+       ;
+       CREATE INDEX operations_by_luminaire ON operations (serial_number, started_at)
+       ;
+       CREATE TABLE edits (
+           id INTEGER PRIMARY KEY,
+           uuid TEXT NOT NULL UNIQUE,
+           serial_number TEXT NOT NULL,
+           field TEXT NOT NULL,
+           value TEXT NOT NULL,
+           changed_at TEXT NOT NULL,
+           host TEXT NOT NULL,
+           user_name TEXT NOT NULL)
+       ;
+       CREATE INDEX edits_by_luminaire ON edits (serial_number, changed_at)
+       ;
+       CREATE INDEX luminaires_by_search ON luminaires (serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_place ON luminaires (place, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_note ON luminaires (note, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_firmware_version
+           ON luminaires (firmware_version, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_temperature
+           ON luminaires (temperature, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_operation
+           ON luminaires (last_operation, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_outcome
+           ON luminaires (last_outcome, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_seen ON luminaires (last_seen, serial_number, search_text))",
+    // 2: how far each team register's server holds this register's operations and edits, by
+    // local record number, and the setting it was last reached by.
+    R"(CREATE TABLE sending (
+           register_id TEXT PRIMARY KEY,
+           setting TEXT NOT NULL,
+           operations_through INTEGER NOT NULL DEFAULT 0,
+           edits_through INTEGER NOT NULL DEFAULT 0))",
+};
+constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
+static_assert(stepCount == LuminaireRegister::SchemaVersion, "one step per schema version");
+
+// SQLite's primary result codes for a file that is not, or no longer, a sound database.
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
+QVariant optionalValue(const std::optional<int> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
+}
+QVariant optionalValue(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
+}
+QVariant optionalValue(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
+}
+// An empty text, never SQL's NULL, where a value is always known.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+QVariant textOrNull(const QString &text)
+{
+    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+template <typename T> std::optional<T> optionalFrom(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.value<T>();
+}
+
+QString entriesJson(const QList<OperationRecord::Entry> &entries)
+{
+    QJsonArray array;
+    for (const OperationRecord::Entry &entry : entries)
+        array.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},
+                                 {QStringLiteral("text"), entry.text}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<OperationRecord::Entry> entriesFromJson(const QString &json)
+{
+    QList<OperationRecord::Entry> entries;
+    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+    for (const auto &value : array) {
+        const QString kind = value[QLatin1String("kind")].toString();
+        LogKind logKind = LogKind::Info;
+        for (LogKind k :
+             {LogKind::Title, LogKind::Info, LogKind::Success, LogKind::Warning, LogKind::Error}) {
+            if (logKindName(k) == kind)
+                logKind = k;
+        }
+        entries.append({logKind, value[QLatin1String("text")].toString()});
+    }
+    return entries;
+}
+
+const char luminaireColumns[] =
+    "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
+    "temperature_at, light_mode, last_operation, last_outcome";
+
+// A row of a query or of a model's record, in the order of luminaireColumns.
+template <typename Row> LuminaireRegister::Luminaire luminaireFromRow(const Row &row)
+{
+    LuminaireRegister::Luminaire l;
+    l.serialNumber = SerialNumber::fromStored(row.value(0).toString());
+    l.firstSeen = TimeFormat::fromStored(row.value(1));
+    l.lastSeen = TimeFormat::fromStored(row.value(2));
+    l.place = row.value(3).toString();
+    l.note = row.value(4).toString();
+    l.firmwareVersion = optionalFrom<QString>(row.value(5));
+    l.temperature = optionalFrom<double>(row.value(6));
+    l.temperatureAt = TimeFormat::fromStored(row.value(7));
+    l.mode = optionalFrom<int>(row.value(8));
+    if (!row.value(9).isNull())
+        l.lastOperation = operationKindNamed(row.value(9).toString());
+    if (!row.value(10).isNull())
+        l.lastOutcome = OperationRecord::outcomeNamed(row.value(10).toString());
+    return l;
+}
+
+const char operationColumns[] =
+    "uuid, started_at, duration_ms, operation, serial_number, answered, previous_mode, "
+    "light_mode, temperature, firmware_version, port, host, user_name, entries";
+
+// A row in the order of operationColumns.
+template <typename Row> OperationRecord operationFromRow(const Row &row)
+{
+    OperationRecord r;
+    r.id = QUuid::fromString(row.value(0).toString());
+    r.started = TimeFormat::fromStored(row.value(1));
+    r.durationMs = row.value(2).toLongLong();
+    r.kind = operationKindNamed(row.value(3).toString()).value_or(OperationKind::SerialNumber);
+    r.serialNumber = SerialNumber::fromStored(row.value(4).toString());
+    r.answered = row.value(5).toBool();
+    r.previousMode = optionalFrom<int>(row.value(6));
+    r.mode = optionalFrom<int>(row.value(7));
+    r.temperature = optionalFrom<double>(row.value(8));
+    r.firmwareVersion = optionalFrom<QString>(row.value(9));
+    r.port = row.value(10).toString();
+    r.host = row.value(11).toString();
+    r.user = row.value(12).toString();
+    r.entries = entriesFromJson(row.value(13).toString());
+    return r;
+}
+
+} // namespace
+
+LuminaireRegister::LuminaireRegister()
+    : m_connection(QStringLiteral("register-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+LuminaireRegister::~LuminaireRegister()
+{
+    close();
+}
+
+QString LuminaireRegister::defaultPath()
+{
+    // Shared by the window and talvera-cli, whatever each calls itself.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/talvera/register.sqlite");
+}
+
+bool LuminaireRegister::open(const QString &path)
+{
+    close();
+    m_server = false;
+    m_path = path;
+    m_problem.clear();
+    if (!openFile())
+        return false;
+    if (prepareSchema())
+        return true;
+    if (m_problem.isEmpty() && setAside())
+        return openFile() && prepareSchema();
+    close();
+    return false;
+}
+
+bool LuminaireRegister::openFile()
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_problem = QStringLiteral("не удалось создать папку %1").arg(info.absolutePath());
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open()) {
+        m_problem = QStringLiteral("не удалось открыть %1: %2").arg(m_path, db.lastError().text());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        return false;
+    }
+    return true;
+}
+
+bool LuminaireRegister::openServer(const ServerSetting &setting)
+{
+    close();
+    m_server = true;
+    m_path = setting.shown();
+    m_problem.clear();
+    if (RegisterServer::open(m_connection, setting, RegisterServer::Reading, m_problem).isEmpty()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+QString LuminaireRegister::source() const
+{
+    return m_server ? QStringLiteral("реестр команды на сервере %1").arg(m_path)
+                    : QStringLiteral("локальный реестр %1").arg(QDir::toNativeSeparators(m_path));
+}
+
+void LuminaireRegister::close()
+{
+    for (const QString &name : {readingConnection(), m_connection}) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+bool LuminaireRegister::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection) &&
+           QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase LuminaireRegister::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QSqlDatabase LuminaireRegister::readingDatabase()
+{
+    // A server's reader never writes, and the server gives every query its own snapshot.
+    if (m_server)
+        return database();
+    const QString name = readingConnection();
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    if (!isOpen())
+        return {};
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(m_connection, name);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY").arg(BusyTimeoutMs));
+    db.open();
+    return db;
+}
+
+QString LuminaireRegister::readingConnection() const
+{
+    return m_connection + QStringLiteral("-reading");
+}
+
+QString LuminaireRegister::takeNotice()
+{
+    QString notice;
+    notice.swap(m_notice);
+    return notice;
+}
+
+// Returns false with m_problem empty when the file is damaged and should be set aside.
+bool LuminaireRegister::prepareSchema()
+{
+    QSqlQuery query(database());
+    // A damaged or foreign file shows itself at the first read.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return isDamage(query) ? false : fail(QStringLiteral("не удалось прочитать"), query);
+    int version = query.value(0).toInt();
+    if (version > SchemaVersion) {
+        m_problem = QStringLiteral("%1 записан более новой версией программы").arg(m_path);
+        return false;
+    }
+    // The journal mode stays with the file once set. Setting it needs the file to itself, which a
+    // second program opening a new register at the same moment does not grant, and SQLite does
+    // not wait for that: try again within the busy time.
+    QElapsedTimer waited;
+    waited.start();
+    while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (isDamage(query))
+            return false;
+        if (waited.hasExpired(BusyTimeoutMs))
+            return fail(QStringLiteral("не удалось настроить"), query);
+        QThread::msleep(10);
+    }
+    // Durable once committed: a kill or a power cut after the commit keeps the record.
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        return isDamage(query) ? false : fail(QStringLiteral("не удалось настроить"), query);
+    if (version == SchemaVersion)
+        return true;
+
+    // The window and talvera-cli may both be first: the second one finds the work done.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(QStringLiteral("не удалось записать в"), query);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return fail(QStringLiteral("не удалось прочитать"), query);
+    version = query.value(0).toInt();
+    for (; version < SchemaVersion; ++version) {
+        const QStringList statements =
+            QString::fromLatin1(schemaSteps[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &statement : statements) {
+            if (!query.exec(statement)) {
+                const bool ok = fail(QStringLiteral("не удалось обновить"), query);
+                QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+                return ok;
+            }
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) ||
+        !query.exec(QStringLiteral("COMMIT"))) {
+        const bool ok = fail(QStringLiteral("не удалось обновить"), query);
+        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+        return ok;
+    }
+    return true;
+}
+
+bool LuminaireRegister::isDamage(const QSqlQuery &query) const
+{
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xFF;
+    return code == SqliteCorrupt || code == SqliteNotADatabase;
+}
+
+bool LuminaireRegister::fail(const QString &what, const QSqlQuery &query)
+{
+    m_damaged = isDamage(query);
+    m_problem = QStringLiteral("%1 %2: %3").arg(what, m_path, query.lastError().text());
+    return false;
+}
+
+// A damaged register is never written over: it is kept for whoever can rescue it.
+bool LuminaireRegister::setAside()
+{
+    close();
+    const QString aside = m_path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(m_path, aside)) {
+        m_problem = QStringLiteral("%1 повреждён, и его не удалось переименовать").arg(m_path);
+        return false;
+    }
+    // The journal belongs to the damaged file; a new register must not replay it.
+    QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    m_notice = QStringLiteral("Файл реестра %1 повреждён: он сохранён как %2, начат новый реестр")
+                   .arg(m_path, aside);
+    return true;
+}
+
+bool LuminaireRegister::record(const OperationRecord &operation)
+{
+    if (!isOpen() || m_server)
+        return false;
+    m_damaged = false;
+    bool written = writeRecord(operation);
+    // Damage found while writing: the file is kept as it is and the record starts a new one.
+    if (!written && m_damaged && setAside() && openFile() && prepareSchema())
+        written = writeRecord(operation);
+    if (written)
+        m_problem.clear();
+    return written;
+}
+
+bool LuminaireRegister::writeTogether(const std::function<bool(QSqlQuery &)> &writes)
+{
+    QSqlQuery query(database());
+    // Taken at once, so that two programs recording together queue instead of deadlocking.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(QStringLiteral("не удалось записать в"), query);
+    if (writes(query) && query.exec(QStringLiteral("COMMIT")))
+        return true;
+    fail(QStringLiteral("не удалось записать в"), query);
+    QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool LuminaireRegister::writeRecord(const OperationRecord &operation)
+{
+    return writeTogether([&operation](QSqlQuery &query) {
+        query.prepare(addOperationSql());
+        bindOperation(query, operation);
+        if (!query.exec())
+            return false;
+        const QString serial = SerialNumber::stored(operation.serialNumber);
+        if (!operation.answered || serial.isNull())
+            return true;
+        // What the luminaire last reported stays until it reports something new.
+        query.prepare(QStringLiteral(
+            "INSERT INTO luminaires (serial_number, first_seen, last_seen, firmware_version, "
+            "temperature, temperature_at, light_mode, last_operation, last_outcome) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (serial_number) DO UPDATE SET "
+            "first_seen = COALESCE(luminaires.first_seen, excluded.first_seen), "
+            "last_seen = excluded.last_seen, "
+            "firmware_version = COALESCE(excluded.firmware_version, luminaires.firmware_version), "
+            "temperature = COALESCE(excluded.temperature, luminaires.temperature), "
+            "temperature_at = COALESCE(excluded.temperature_at, luminaires.temperature_at), "
+            "light_mode = COALESCE(excluded.light_mode, luminaires.light_mode), "
+            "last_operation = excluded.last_operation, last_outcome = excluded.last_outcome"));
+        const QString started = TimeFormat::stored(operation.started);
+        query.addBindValue(serial);
+        query.addBindValue(started);
+        query.addBindValue(started);
+        query.addBindValue(optionalValue(operation.firmwareVersion));
+        query.addBindValue(optionalValue(operation.temperature));
+        query.addBindValue(operation.temperature ? QVariant(started)
+                                                 : QVariant(QMetaType::fromType<QString>()));
+        query.addBindValue(optionalValue(operation.mode));
+        query.addBindValue(operationKindName(operation.kind));
+        query.addBindValue(OperationRecord::outcomeName(operation.outcome()));
+        return query.exec();
+    });
+}
+
+std::optional<LuminaireRegister::Luminaire>
+LuminaireRegister::luminaire(const QByteArray &serialNumber)
+{
+    if (!isOpen())
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.prepare(luminaireSelect() + QStringLiteral(" WHERE serial_number = ?"));
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return luminaireFromRow(query);
+}
+
+bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, const QString &value,
+                                 const QString &host, const QString &user)
+{
+    if (!isOpen() || m_server)
+        return false;
+    Edit edit;
+    edit.id = QUuid::createUuid();
+    edit.serialNumber = serialNumber;
+    edit.field = field;
+    edit.value = value;
+    edit.changedAt = QDateTime::currentDateTimeUtc();
+    edit.host = host;
+    edit.user = user;
+    const bool written = writeTogether([&edit](QSqlQuery &query) {
+        query.prepare(addEditSql());
+        bindEdit(query, edit);
+        if (!query.exec())
+            return false;
+        const QString serial = SerialNumber::stored(edit.serialNumber);
+        // The column names come from this file alone; the value is always bound.
+        query.prepare(QStringLiteral("INSERT INTO luminaires (serial_number, %1, %1_changed_at) "
+                                     "VALUES (?, ?, ?) ON CONFLICT (serial_number) DO UPDATE SET "
+                                     "%1 = excluded.%1, %1_changed_at = excluded.%1_changed_at")
+                          .arg(fieldName(edit.field)));
+        query.addBindValue(serial);
+        query.addBindValue(notNull(edit.value));
+        query.addBindValue(TimeFormat::stored(edit.changedAt));
+        if (!query.exec())
+            return false;
+        // SQLite lowers only ASCII; Cyrillic places are searched in lower case as Qt lowers them.
+        query.prepare(QStringLiteral("SELECT place, note FROM luminaires WHERE serial_number = ?"));
+        query.addBindValue(serial);
+        if (!query.exec() || !query.next())
+            return false;
+        const QString text = searchText(query.value(0).toString(), query.value(1).toString());
+        query.prepare(
+            QStringLiteral("UPDATE luminaires SET search_text = ? WHERE serial_number = ?"));
+        query.addBindValue(text);
+        query.addBindValue(serial);
+        return query.exec();
+    });
+    if (written)
+        m_problem.clear();
+    return written;
+}
+
+QString LuminaireRegister::addOperationSql()
+{
+    return QStringLiteral(
+        "INSERT INTO operations (uuid, started_at, duration_ms, operation, serial_number, "
+        "answered, outcome, previous_mode, light_mode, temperature, firmware_version, port, host, "
+        "user_name, entries) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+void LuminaireRegister::bindOperation(QSqlQuery &query, const OperationRecord &operation)
+{
+    query.addBindValue(operation.id.toString(QUuid::WithoutBraces));
+    query.addBindValue(TimeFormat::stored(operation.started));
+    query.addBindValue(operation.durationMs);
+    query.addBindValue(operationKindName(operation.kind));
+    query.addBindValue(textOrNull(SerialNumber::stored(operation.serialNumber)));
+    query.addBindValue(operation.answered ? 1 : 0);
+    query.addBindValue(OperationRecord::outcomeName(operation.outcome()));
+    query.addBindValue(optionalValue(operation.previousMode));
+    query.addBindValue(optionalValue(operation.mode));
+    query.addBindValue(optionalValue(operation.temperature));
+    query.addBindValue(optionalValue(operation.firmwareVersion));
+    query.addBindValue(notNull(operation.port));
+    query.addBindValue(notNull(operation.host));
+    query.addBindValue(notNull(operation.user));
+    query.addBindValue(entriesJson(operation.entries));
+}
+
+QString LuminaireRegister::addEditSql()
+{
+    return QStringLiteral("INSERT INTO edits (uuid, serial_number, field, value, changed_at, "
+                          "host, user_name) VALUES (?, ?, ?, ?, ?, ?, ?)");
+}
+
+void LuminaireRegister::bindEdit(QSqlQuery &query, const Edit &edit)
+{
+    query.addBindValue(edit.id.toString(QUuid::WithoutBraces));
+    query.addBindValue(SerialNumber::stored(edit.serialNumber));
+    query.addBindValue(fieldName(edit.field));
+    query.addBindValue(notNull(edit.value));
+    query.addBindValue(TimeFormat::stored(edit.changedAt));
+    query.addBindValue(notNull(edit.host));
+    query.addBindValue(notNull(edit.user));
+}
+
+QString LuminaireRegister::searchCondition()
+{
+    return QStringLiteral("(:serial <> '' AND instr(serial_number, :serial) > 0) OR "
+                          "instr(search_text, :text) > 0");
+}
+
+QString LuminaireRegister::searchPattern(const QString &search)
+{
+    return search.toLower();
+}
+
+QString LuminaireRegister::searchText(const QString &place, const QString &note)
+{
+    return (place + QLatin1Char('\n') + note).toLower();
+}
+
+void LuminaireRegister::bindSearch(QSqlQuery &query, const QString &search)
+{
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
+    QString serial = search;
+    serial.remove(QLatin1Char(' '));
+    // Only hex digits can be part of a serial number; anything else is looked for in the place
+    // and note alone, and each row is spared the comparison.
+    const bool hex = hexDigits.match(serial).hasMatch();
+    query.bindValue(QStringLiteral(":serial"), hex ? serial.toUpper() : QStringLiteral(""));
+    query.bindValue(QStringLiteral(":text"), searchPattern(search));
+}
+
+QString LuminaireRegister::luminaireSelect()
+{
+    return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumns));
+}
+
+LuminaireRegister::Luminaire LuminaireRegister::luminaireFrom(const QSqlRecord &record)
+{
+    return luminaireFromRow(record);
+}
+
+QString LuminaireRegister::historySelect()
+{
+    return QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? "
+                          "ORDER BY started_at DESC, id DESC")
+        .arg(QLatin1String(operationColumns));
+}
+
+OperationRecord LuminaireRegister::operationFrom(const QSqlRecord &record)
+{
+    return operationFromRow(record);
+}
+
+QList<LuminaireRegister::Luminaire> LuminaireRegister::luminaires(const QString &search)
+{
+    QList<Luminaire> list;
+    forEachLuminaire(search, [&list](const Luminaire &l) { list.append(l); });
+    return list;
+}
+
+bool LuminaireRegister::forEachLuminaire(const QString &search,
+                                         const std::function<void(const Luminaire &)> &visit)
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    QString sql = luminaireSelect();
+    if (!search.isEmpty())
+        sql += QStringLiteral(" WHERE ") + searchCondition();
+    sql += QStringLiteral(" ORDER BY serial_number");
+    query.prepare(sql);
+    if (!search.isEmpty())
+        bindSearch(query, search);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        visit(luminaireFromRow(query));
+    return true;
+}
+
+namespace {
+
+QString csvTime(const QDateTime &time)
+{
+    return TimeFormat::shownWithSeconds(time);
+}
+
+// As the log shows it, with the decimal comma a Russian spreadsheet reads as a number.
+QString csvTemperature(const std::optional<double> &celsius)
+{
+    if (!celsius)
+        return {};
+    return Texts::temperature(*celsius, true);
+}
+
+QString csvMode(const std::optional<int> &mode)
+{
+    return mode ? Texts::Line::lightMode(*mode) : QString();
+}
+
+} // namespace
+
+bool LuminaireRegister::exportLuminairesCsv(QIODevice *out, const QString &search)
+{
+    CsvWriter csv(out);
+    csv.writeRow({QStringLiteral("Серийный номер"), QStringLiteral("Место"),
+                  QStringLiteral("Примечание"), QStringLiteral("Версия прошивки"),
+                  QStringLiteral("Температура, °C"), QStringLiteral("Температура измерена"),
+                  QStringLiteral("Режим"), QStringLiteral("Последняя операция"),
+                  QStringLiteral("Результат"), QStringLiteral("Впервые"),
+                  QStringLiteral("Последний раз")});
+    const bool read = forEachLuminaire(search, [&csv](const Luminaire &l) {
+        csv.writeRow({SerialNumber::shown(l.serialNumber), CsvWriter::text(l.place),
+                      CsvWriter::text(l.note),
+                      CsvWriter::text(l.firmwareVersion.value_or(QString())),
+                      csvTemperature(l.temperature), csvTime(l.temperatureAt), csvMode(l.mode),
+                      l.lastOperation ? Texts::Operation::title(*l.lastOperation) : QString(),
+                      l.lastOutcome ? OperationRecord::outcomeText(*l.lastOutcome) : QString(),
+                      csvTime(l.firstSeen), csvTime(l.lastSeen)});
+    });
+    return read && csv.ok();
+}
+
+bool LuminaireRegister::exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers)
+{
+    CsvWriter csv(out);
+    csv.writeRow({QStringLiteral("Серийный номер"), QStringLiteral("Начало"),
+                  QStringLiteral("Длительность, мс"), QStringLiteral("Операция"),
+                  QStringLiteral("Результат"), QStringLiteral("Режим до"), QStringLiteral("Режим"),
+                  QStringLiteral("Температура, °C"), QStringLiteral("Версия прошивки"),
+                  QStringLiteral("Порт"), QStringLiteral("Компьютер"),
+                  QStringLiteral("Пользователь"), QStringLiteral("Журнал")});
+    for (const QByteArray &serialNumber : serialNumbers) {
+        const QList<OperationRecord> operations = history(serialNumber);
+        for (const OperationRecord &r : operations) {
+            QStringList lines;
+            for (const OperationRecord::Entry &entry : r.entries)
+                lines.append(
+                    plainLogLine(entry.kind, entry.text, r.started.toLocalTime().time()).trimmed());
+            csv.writeRow({SerialNumber::shown(r.serialNumber), csvTime(r.started),
+                          QString::number(r.durationMs), Texts::Operation::title(r.kind),
+                          OperationRecord::outcomeText(r.outcome()), csvMode(r.previousMode),
+                          csvMode(r.mode), csvTemperature(r.temperature),
+                          CsvWriter::text(r.firmwareVersion.value_or(QString())), r.port, r.host,
+                          r.user, CsvWriter::text(lines.join(QLatin1Char('\n')))});
+        }
+    }
+    return csv.ok();
+}
+
+QList<OperationRecord> LuminaireRegister::history(const QByteArray &serialNumber)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(historySelect());
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    return operationsFrom(query);
+}
+
+QList<OperationRecord> LuminaireRegister::recentOperations(int limit)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM operations ORDER BY id DESC LIMIT ?")
+                      .arg(QLatin1String(operationColumns)));
+    query.addBindValue(limit);
+    return operationsFrom(query);
+}
+
+QList<OperationRecord> LuminaireRegister::operationsFrom(QSqlQuery &query)
+{
+    QList<OperationRecord> list;
+    if (!isOpen() || !query.exec())
+        return list;
+    while (query.next())
+        list.append(operationFromRow(query));
+    return list;
+}
+
+std::optional<LuminaireRegister::Watermark> LuminaireRegister::watermark(const QString &registerId,
+                                                                         const QString &setting)
+{
+    QSqlQuery query(database());
+    // Until the server has said which register it is, the setting that last reached it tells.
+    if (registerId.isEmpty()) {
+        query.prepare(QStringLiteral("SELECT operations_through, edits_through FROM sending "
+                                     "WHERE setting = ? ORDER BY rowid DESC LIMIT 1"));
+        query.addBindValue(setting);
+    } else {
+        query.prepare(QStringLiteral(
+            "SELECT operations_through, edits_through FROM sending WHERE register_id = ?"));
+        query.addBindValue(registerId);
+    }
+    if (!query.exec()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    Watermark mark;
+    if (query.next()) {
+        mark.operations = query.value(0).toLongLong();
+        mark.edits = query.value(1).toLongLong();
+    }
+    return mark;
+}
+
+std::optional<LuminaireRegister::Outbox>
+LuminaireRegister::waitingRecords(const QString &registerId, int limit)
+{
+    if (!isOpen() || m_server)
+        return std::nullopt;
+    const std::optional<Watermark> mark = watermark(registerId, {});
+    if (!mark)
+        return std::nullopt;
+    Outbox outbox;
+    outbox.operationsThrough = mark->operations;
+    outbox.editsThrough = mark->edits;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1, id FROM operations WHERE id > ? ORDER BY id LIMIT ?")
+                      .arg(QLatin1String(operationColumns)));
+    query.addBindValue(mark->operations);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    while (query.next()) {
+        outbox.operations.append(operationFromRow(query));
+        outbox.operationsThrough = query.value(14).toLongLong();
+    }
+    query.prepare(QStringLiteral("SELECT uuid, serial_number, field, value, changed_at, host, "
+                                 "user_name, id FROM edits WHERE id > ? ORDER BY id LIMIT ?"));
+    query.addBindValue(mark->edits);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    while (query.next()) {
+        Edit edit;
+        edit.id = QUuid::fromString(query.value(0).toString());
+        edit.serialNumber = SerialNumber::fromStored(query.value(1).toString());
+        edit.field = fieldNamed(query.value(2).toString()).value_or(Field::Note);
+        edit.value = query.value(3).toString();
+        edit.changedAt = TimeFormat::fromStored(query.value(4));
+        edit.host = query.value(5).toString();
+        edit.user = query.value(6).toString();
+        outbox.edits.append(edit);
+        outbox.editsThrough = query.value(7).toLongLong();
+    }
+    return outbox;
+}
+
+std::optional<qint64> LuminaireRegister::waitingCount(const QString &registerId,
+                                                      const QString &setting)
+{
+    if (!isOpen() || m_server)
+        return std::nullopt;
+    const std::optional<Watermark> mark = watermark(registerId, setting);
+    if (!mark)
+        return std::nullopt;
+    QSqlQuery query(database());
+    // Records are only ever added, so their numbers run without gaps: the count is a difference,
+    // found without reading a backlog that may hold days of work.
+    query.prepare(QStringLiteral("SELECT max(0, ifnull((SELECT max(id) FROM operations), 0) - ?) "
+                                 "+ max(0, ifnull((SELECT max(id) FROM edits), 0) - ?)"));
+    query.addBindValue(mark->operations);
+    query.addBindValue(mark->edits);
+    if (!query.exec() || !query.next()) {
+        fail(QStringLiteral("не удалось прочитать"), query);
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+bool LuminaireRegister::markSent(const QString &registerId, const QString &setting,
+                                 qint64 operationsThrough, qint64 editsThrough)
+{
+    if (!isOpen() || m_server)
+        return false;
+    QSqlQuery query(database());
+    // Two programs sending from one file may finish out of order: the mark only moves forward.
+    query.prepare(QStringLiteral(
+        "INSERT INTO sending (register_id, setting, operations_through, edits_through) "
+        "VALUES (?, ?, ?, ?) ON CONFLICT (register_id) DO UPDATE SET setting = excluded.setting, "
+        "operations_through = max(sending.operations_through, excluded.operations_through), "
+        "edits_through = max(sending.edits_through, excluded.edits_through)"));
+    query.addBindValue(registerId);
+    query.addBindValue(setting);
+    query.addBindValue(operationsThrough);
+    query.addBindValue(editsThrough);
+    if (!query.exec())
+        return fail(QStringLiteral("не удалось записать в"), query);
+    return true;
+}
+
+QString LuminaireRegister::fieldName(Field field)
+{
+    return field == Field::Place ? QStringLiteral("place") : QStringLiteral("note");
+}
+
+std::optional<LuminaireRegister::Field> LuminaireRegister::fieldNamed(const QString &name)
+{
+    for (Field field : {Field::Place, Field::Note}) {
+        if (fieldName(field) == name)
+            return field;
+    }
+    return std::nullopt;
+}

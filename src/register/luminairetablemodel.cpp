@@ -1,0 +1,236 @@
+#include "luminairetablemodel.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "timeformat.h"
+#include "workplace.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+struct ColumnInfo
+{
+    const char *name;
+    const char *title;
+};
+
+// Each sortable by its column in the register, which is indexed or cheap to sort.
+const ColumnInfo columns[LuminaireTableModel::ColumnCount] = {
+    {"serial_number", "Серийный номер"},
+    {"place", "Место"},
+    {"note", "Примечание"},
+    {"firmware_version", "Прошивка"},
+    {"temperature", "Температура, °C"},
+    {"last_operation", "Последняя операция"},
+    {"last_outcome", "Результат"},
+    {"last_seen", "Последний раз"},
+};
+
+QString serialNumberShown(const QVariant &stored)
+{
+    return SerialNumber::shown(QByteArray::fromHex(stored.toString().toLatin1()));
+}
+
+} // namespace
+
+LuminaireTableModel::LuminaireTableModel(LuminaireRegister *reading, LuminaireRegister *recording,
+                                         QObject *parent)
+    : QSqlQueryModel(parent)
+    , m_reading(reading)
+    , m_recording(recording)
+{
+    std::fill(std::begin(m_queryColumn), std::end(m_queryColumn), -1);
+    refresh();
+}
+
+void LuminaireTableModel::setReadingRegister(LuminaireRegister *reading)
+{
+    letGo();
+    m_reading = reading;
+    refresh();
+}
+
+void LuminaireTableModel::letGo()
+{
+    // A query without a connection: one left behind on the old connection would reach for it
+    // when it is cleared or deleted.
+    setQuery(QSqlQuery(QSqlDatabase()));
+}
+
+void LuminaireTableModel::setSearch(const QString &search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    refresh();
+}
+
+void LuminaireTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    if (column == m_sortColumn && order == m_sortOrder && query().isActive())
+        return;
+    m_sortColumn = Column(column);
+    m_sortOrder = order;
+    refresh();
+}
+
+QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
+{
+    const QSqlDatabase db = m_reading->readingDatabase();
+    if (!db.isOpen())
+        return QSqlQuery();
+    QSqlQuery query(db);
+    query.setForwardOnly(forwardOnly);
+    QString sql = LuminaireRegister::luminaireSelect();
+    if (!m_search.isEmpty())
+        sql += QStringLiteral(" WHERE ") + LuminaireRegister::searchCondition();
+    const QLatin1String direction(m_sortOrder == Qt::AscendingOrder ? " ASC" : " DESC");
+    sql += QStringLiteral(" ORDER BY ") + QLatin1String(columns[m_sortColumn].name) + direction;
+    // Luminaires with the same place, or none yet, stay in the order of their serial numbers.
+    if (m_sortColumn != SerialNumber)
+        sql += QStringLiteral(", ") + QLatin1String(columns[SerialNumber].name) + direction;
+    if (!query.prepare(sql))
+        return query;
+    if (!m_search.isEmpty())
+        LuminaireRegister::bindSearch(query, m_search);
+    query.exec();
+    return query;
+}
+
+void LuminaireTableModel::refresh()
+{
+    m_typed[0].clear();
+    m_typed[1].clear();
+    QSqlQuery query = shownQuery(false);
+    if (!query.isActive()) {
+        clear();
+        return;
+    }
+    setQuery(std::move(query));
+    const QSqlRecord fields = record();
+    for (int c = 0; c < ColumnCount; ++c)
+        m_queryColumn[c] = fields.indexOf(QLatin1String(columns[c].name));
+}
+
+bool LuminaireTableModel::forEachShown(
+    const std::function<void(const LuminaireRegister::Luminaire &)> &visit)
+{
+    QSqlQuery query = shownQuery(true);
+    if (!query.isActive())
+        return false;
+    while (query.next())
+        visit(LuminaireRegister::luminaireFrom(query.record()));
+    return true;
+}
+
+QVariant LuminaireTableModel::stored(int row, Column column) const
+{
+    if (row < 0 || m_queryColumn[column] < 0)
+        return {};
+    return QSqlQueryModel::data(createIndex(row, m_queryColumn[column]), Qt::DisplayRole);
+}
+
+QByteArray LuminaireTableModel::serialNumber(int row) const
+{
+    return QByteArray::fromHex(stored(row, SerialNumber).toString().toLatin1());
+}
+
+int LuminaireTableModel::rowOf(const QByteArray &serialNumber) const
+{
+    const QString wanted = SerialNumber::stored(serialNumber);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (stored(row, SerialNumber).toString() == wanted)
+            return row;
+    }
+    return -1;
+}
+
+int LuminaireTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+std::optional<LuminaireRegister::Field> LuminaireTableModel::fieldOf(int column)
+{
+    if (column == Place)
+        return LuminaireRegister::Field::Place;
+    if (column == Note)
+        return LuminaireRegister::Field::Note;
+    return std::nullopt;
+}
+
+QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= ColumnCount)
+        return {};
+    const auto column = Column(index.column());
+    if (role == Qt::TextAlignmentRole && column == Temperature)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    QVariant value = stored(index.row(), column);
+    if (const auto field = fieldOf(column)) {
+        const QHash<QString, QString> &typed = m_typed[int(*field)];
+        const auto it = typed.constFind(stored(index.row(), SerialNumber).toString());
+        return it != typed.constEnd() ? *it : value.toString();
+    }
+    if (value.isNull())
+        return QString();
+    switch (column) {
+    case SerialNumber:
+        return serialNumberShown(value);
+    case Temperature:
+        return Texts::temperature(value.toDouble());
+    case LastOperation: {
+        const auto kind = operationKindNamed(value.toString());
+        return kind ? Texts::Operation::title(*kind) : value.toString();
+    }
+    case LastOutcome: {
+        const auto outcome = OperationRecord::outcomeNamed(value.toString());
+        return outcome ? OperationRecord::outcomeText(*outcome) : value.toString();
+    }
+    case LastSeen:
+        return TimeFormat::fromStored(value).toLocalTime().toString(
+            QStringLiteral("dd.MM.yyyy HH:mm"));
+    default:
+        return value;
+    }
+}
+
+QVariant LuminaireTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < ColumnCount)
+        return QString::fromUtf8(columns[section].title);
+    return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags LuminaireTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QSqlQueryModel::flags(index);
+    if (index.isValid() && fieldOf(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool LuminaireTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const auto field = fieldOf(index.column());
+    if (!index.isValid() || role != Qt::EditRole || !field)
+        return false;
+    const QString text = value.toString();
+    if (text == data(index, Qt::EditRole).toString())
+        return true;
+    const QByteArray serial = serialNumber(index.row());
+    if (!m_recording->setField(serial, *field, text, Workplace::host(), Workplace::user())) {
+        emit fieldNotSaved(m_recording->problem());
+        return false;
+    }
+    m_typed[int(*field)].insert(SerialNumber::stored(serial), text);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    emit fieldSaved(serial);
+    return true;
+}

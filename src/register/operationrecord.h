@@ -1,0 +1,57 @@
+#ifndef OPERATIONRECORD_H
+#define OPERATIONRECORD_H
+
+#include "logkind.h"
+#include "operationkind.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One operation as the register keeps it: what was asked, of which luminaire, what it reported and
+// every log line exactly as the technician saw it.
+struct OperationRecord
+{
+    enum Outcome { Success, Warning, Error };
+
+    struct Entry
+    {
+        LogKind kind;
+        QString text;
+        bool operator==(const Entry &other) const
+        {
+            return kind == other.kind && text == other.text;
+        }
+    };
+
+    // Made where the operation ran, so that a record copied twice is still one record.
+    QUuid id;
+    QDateTime started;
+    qint64 durationMs = 0;
+    OperationKind kind = OperationKind::SerialNumber;
+    // Empty when no serial number was read or given.
+    QByteArray serialNumber;
+    // Whether the luminaire answered: only then was it met.
+    bool answered = false;
+    // Not set when not reported, or when the luminaire's answer cannot tell it.
+    std::optional<int> previousMode;
+    std::optional<int> mode;
+    std::optional<double> temperature;
+    std::optional<QString> firmwareVersion;
+    QString port;
+    QString host;
+    QString user;
+    QList<Entry> entries;
+
+    Outcome outcome() const;
+    static QString outcomeName(Outcome outcome);
+    // How a person reads it: in the register window, the exports and the report.
+    static QString outcomeText(Outcome outcome);
+    static std::optional<Outcome> outcomeNamed(const QString &name);
+};
+
+#endif // OPERATIONRECORD_H

@@ -1,0 +1,105 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include "operations.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class Ui_MainWindow;
+QT_END_NAMESPACE
+
+class LuminaireRegister;
+class OperationRecorder;
+class QLabel;
+class QToolButton;
+class RegisterSender;
+class RegisterWindow;
+class Serial;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum LogKind {
+        Title = int(::LogKind::Title),
+        Info = int(::LogKind::Info),
+        Success = int(::LogKind::Success),
+        Warning = int(::LogKind::Warning),
+        Error = int(::LogKind::Error)
+    };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void setControlsEnabled(bool enabled);
+    void addToLog(const QString &text, MainWindow::LogKind kind);
+    // Records go to this register file from now on (the shared one unless told otherwise); an
+    // empty path records nothing, as talvera-cli's --no-register.
+    void useRegister(const QString &path);
+    // Records are also sent to the team register this setting names (none when empty); kept in
+    // the settings for the next start.
+    void useServer(const QString &setting);
+    // The register to show and export: the team's while its server answers, otherwise this
+    // computer's. Its source() says which.
+    std::unique_ptr<LuminaireRegister> openReadingRegister() const;
+    // The log as shown (.html, .htm) or as talvera-cli prints it (any other name); says in the
+    // status bar how it went.
+    bool saveLog(const QString &path);
+    QString logText() const;
+    // Opens the register window, or brings it to the front.
+    RegisterWindow *showRegisterWindow();
+
+private slots:
+    void on_pushButton_request_clicked();
+    void on_pushButton_clicked();
+    void on_pushButton_2_clicked();
+    void on_pushButton_3_clicked();
+    void on_pushButton_4_clicked();
+    void on_pushButton_version_clicked();
+    void on_action_saveLog_triggered();
+    void on_action_register_triggered();
+
+private:
+    bool openPort();
+    void rememberAnsweringPort();
+    bool parseSerialNumber(QByteArray &serial);
+    // Every button's operation: lock, open, run, close, remember the port, record, unlock.
+    void runOperation(OperationKind kind);
+    void recordOperation();
+    void showRegisterState();
+    void showLuminaireStatus(const QByteArray &serialNumber);
+    void loadTypedFields();
+    void saveTypedField(int field);
+    void startSending();
+    void showSendingState();
+    void chooseServer();
+    bool teamRegisterReached() const;
+    void refreshRegisterWindow();
+    void followSending();
+
+    Ui_MainWindow *ui = nullptr;
+    Serial *serial = nullptr;
+    Operations *operations = nullptr;
+    LuminaireRegister *luminaireRegister = nullptr;
+    OperationRecorder *recorder = nullptr;
+    QLabel *registerState = nullptr;
+    RegisterSender *sender = nullptr;
+    QLabel *sendingState = nullptr;
+    QToolButton *serverButton = nullptr;
+    QString sendingProblem;
+    // Records waiting at the sender's last word, to tell when they have all reached the server.
+    qint64 sentWaiting = -1;
+    QPointer<RegisterWindow> registerWindow;
+    QString logFolder;
+    // Logging lets clicks through before the controls are locked; one that arrives while an
+    // operation runs must not start another inside it.
+    bool running = false;
+};
+
+#endif // MAINWINDOW_H
