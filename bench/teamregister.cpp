@@ -1,5 +1,6 @@
 #include "benches.h"
 #include "measure.h"
+#include "operations.h"
 #include "operatortexts.h"
 #include "pgserver.h"
 #include "registerbacklog.h"

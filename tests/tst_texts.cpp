@@ -1,5 +1,6 @@
 #include "hex.h"
 #include "mainwindow.h"
+#include "operations.h"
 #include "operatortexts.h"
 #include "serialnumber.h"
 #include "texts.h"

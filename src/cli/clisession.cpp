@@ -1,30 +1,20 @@
 #include "clisession.h"
 #include "clioutput.h"
 #include "luminaireregister.h"
-#include "operationrecorder.h"
+#include "operationrunner.h"
+#include "operations.h"
 #include "registersender.h"
 #include "serial.h"
 #include "serialnumber.h"
 #include "stopsignals.h"
 #include "texts.h"
 #include "timeformat.h"
-#include "workplace.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTime>
-
-namespace {
-
-QString hexSerialNumber(const QByteArray &serialNumber)
-{
-    return QString::fromLatin1(serialNumber.toHex().toUpper());
-}
-
-} // namespace
 
 std::optional<CliSession::Command> CliSession::commandNamed(const QString &name)
 {
@@ -63,18 +53,27 @@ void CliSession::openRegister(LuminaireRegister &luminaireRegister)
     if (!recording)
         return;
     luminaireRegister.open(localPath());
-    const QString notice = luminaireRegister.takeNotice();
+    tellOpened(luminaireRegister.takeNotice(), luminaireRegister.problem());
+}
+
+void CliSession::openRegister(OperationRunner &runner)
+{
+    runner.useRegister(localPath());
+    tellOpened(runner.takeRegisterNotice(), runner.registerProblem());
+}
+
+void CliSession::tellOpened(const QString &notice, const QString &problem)
+{
     if (!notice.isEmpty())
         CliOutput::printError("talvera-cli: " + notice.toUtf8());
-    m_registerProblem = luminaireRegister.problem();
-    if (!m_registerProblem.isEmpty())
-        CliOutput::printError("talvera-cli: " + notRecordingText(m_registerProblem).toUtf8());
+    if (!problem.isEmpty())
+        CliOutput::printError("talvera-cli: " + notRecordingText(problem).toUtf8());
 }
 
 // The place and note the technician gave belong to the luminaire of the run, known by now.
-void CliSession::saveTypedFields(LuminaireRegister &luminaireRegister)
+void CliSession::saveTypedFields(OperationRunner &runner)
 {
-    if ((!place && !note) || !luminaireRegister.isOpen())
+    if ((!place && !note) || !runner.isRecording())
         return;
     if (!serialNumber) {
         CliOutput::printError("talvera-cli: --place and --note not recorded: the serial number is "
@@ -82,10 +81,9 @@ void CliSession::saveTypedFields(LuminaireRegister &luminaireRegister)
         return;
     }
     const auto save = [&](LuminaireRegister::Field field, const std::optional<QString> &value) {
-        if (value && !luminaireRegister.setField(*serialNumber, field, *value, Workplace::host(),
-                                                 Workplace::user()))
+        if (value && !runner.saveField(*serialNumber, field, *value))
             CliOutput::printError("talvera-cli: " +
-                                  notRecordingText(luminaireRegister.problem()).toUtf8());
+                                  notRecordingText(runner.registerProblem()).toUtf8());
     };
     save(LuminaireRegister::Field::Place, place);
     save(LuminaireRegister::Field::Note, note);
@@ -168,67 +166,43 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
 
 CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
 {
-    m_stop = &stop;
     if (stop || !CliOutput::usable())
         return ended(false);
     Serial serial;
-    Operations operations(&serial);
-    operations.setStopFlag(&stop);
-    LuminaireRegister luminaireRegister;
-    openRegister(luminaireRegister);
-    OperationRecorder recorder(&operations);
-    if (luminaireRegister.isOpen())
-        recorder.setRegister(&luminaireRegister);
-    RegisterSender sender;
-    startSending(sender, luminaireRegister);
+    OperationRunner runner(&serial);
+    m_runner = &runner;
+    runner.setStopFlag(&stop);
+    if (recording)
+        openRegister(runner);
+    if (!server.isEmpty() && runner.isRecording())
+        runner.sendTo(server);
 
-    QStringList openingErrors;
-    const QMetaObject::Connection opening = QObject::connect(
-        &operations, &Operations::logged,
-        [&openingErrors](LogKind, const QString &text) { openingErrors.append(text); });
-    const bool opened = operations.openPort(port, Operations::BaudRate);
-    QObject::disconnect(opening);
-    if (!opened) {
-        for (const QString &text : std::as_const(openingErrors))
-            CliOutput::printError("talvera-cli: " + text.toUtf8());
-        finishSending(sender, ExitSendMs);
+    QString problem;
+    if (!runner.holdPort(port, Operations::BaudRate, problem)) {
+        for (const QString &line : problem.split(QLatin1Char('\n')))
+            CliOutput::printError("talvera-cli: " + line.toUtf8());
+        finishSending(*runner.sender(), ExitSendMs);
         return PortUnavailable;
     }
-
-    QObject::connect(&operations, &Operations::logged,
-                     [this](LogKind kind, const QString &text) { show(kind, text); });
-    QObject::connect(&operations, &Operations::serialNumberRead, [this](const QByteArray &read) {
-        if (!read.isEmpty())
-            serialNumber = read;
-    });
-    QObject::connect(&operations, &Operations::lightStateSet, [this](int previous, uchar mode) {
-        m_values.insert(QStringLiteral("previousMode"),
-                        previous == Operations::UnknownMode ? QJsonValue() : QJsonValue(previous));
-        m_values.insert(QStringLiteral("mode"), mode);
-    });
-    QObject::connect(&operations, &Operations::temperatureMeasured, [this](double celsius) {
-        m_values.insert(QStringLiteral("temperatureCelsius"), celsius);
-    });
-    QObject::connect(&operations, &Operations::firmwareVersionRead, [this](const QString &version) {
-        m_values.insert(QStringLiteral("firmwareVersion"), version);
+    QObject::connect(&runner, &OperationRunner::logged, [this](LogKind kind, const QString &text) {
+        if (!json)
+            print(plainLogLine(kind, text, QTime::currentTime()).toUtf8());
     });
 
     bool failed = false;
     for (Command command : std::as_const(commands)) {
         if (stop)
             break;
-        const bool ok = runCommand(command, operations, recorder);
-        sender.recorded();
-        if (!ok) {
+        if (!runCommand(command, runner)) {
             failed = true;
             if (!keepGoing)
                 break;
         }
     }
-    serial.closePort();
-    saveTypedFields(luminaireRegister);
-    sender.recorded();
-    finishSending(sender, stop ? 0 : ExitSendMs);
+    runner.releasePort();
+    saveTypedFields(runner);
+    finishSending(*runner.sender(), stop ? 0 : ExitSendMs);
+    m_runner = nullptr;
     return ended(failed);
 }
 
@@ -244,74 +218,60 @@ CliSession::ExitCode CliSession::ended(bool failed) const
     return failed ? CommandFailed : Succeeded;
 }
 
-bool CliSession::runCommand(Command command, Operations &operations, OperationRecorder &recorder)
+bool CliSession::runCommand(Command command, OperationRunner &runner)
 {
-    m_entries.clear();
-    m_values = QJsonObject();
-    // With its offset from UTC, so that logs from machines in other time zones line up.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime start = now.toOffsetFromUtc(now.offsetFromUtc());
-    QElapsedTimer timer;
-    timer.start();
-
-    recorder.begin(command, port);
-    operations.log(LogKind::Title, Texts::Operation::title(command));
-    if (!isAddressed(command)) {
-        operations.readSerialNumber();
-    } else if (!serialNumber) {
-        // Only after a failed serial command, when told to keep going.
-        operations.log(LogKind::Error,
-                       QStringLiteral("Серийный номер неизвестен: его не удалось прочитать"));
-    } else {
-        recorder.setSerialNumber(*serialNumber);
-        operations.runAtWorkAddress(*serialNumber,
-                                    [&](uchar address) { operations.runStep(command, address); });
-    }
-    // On disk before the next command can start.
-    if (recorder.luminaireRegister()) {
-        recorder.finish();
-        const QString problem = recorder.luminaireRegister()->problem();
-        if (!problem.isEmpty() && problem != m_registerProblem)
-            CliOutput::printError("talvera-cli: " + notRecordingText(problem).toUtf8());
-        m_registerProblem = problem;
-        const QString notice = recorder.luminaireRegister()->takeNotice();
-        if (!notice.isEmpty())
-            CliOutput::printError("talvera-cli: " + notice.toUtf8());
-    }
-
-    const bool ok = std::none_of(m_entries.cbegin(), m_entries.cend(),
-                                 [](const Entry &e) { return e.kind == LogKind::Error; });
-    if (json) {
-        QJsonObject object{
-            {QStringLiteral("command"), commandName(command)},
-            {QStringLiteral("ok"), ok},
-            {QStringLiteral("start"), start.toString(Qt::ISODateWithMs)},
-            {QStringLiteral("durationMs"), timer.elapsed()},
-            {QStringLiteral("serialNumber"),
-             serialNumber ? QJsonValue(hexSerialNumber(*serialNumber)) : QJsonValue()},
-        };
-        for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
-            object.insert(it.key(), it.value());
-        QJsonArray entries;
-        for (const Entry &entry : std::as_const(m_entries))
-            entries.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},
-                                       {QStringLiteral("text"), entry.text}});
-        object.insert(QStringLiteral("entries"), entries);
-        print(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    }
-    return ok;
+    OperationRunner::Request request;
+    request.kind = command;
+    request.port = port;
+    request.baudRate = Operations::BaudRate;
+    // Unknown only after a failed serial command, when told to keep going.
+    request.serialNumber = serialNumber;
+    const OperationRunner::Outcome outcome = runner.run(request);
+    const OperationRecord &record = outcome.record;
+    if (!isAddressed(command) && !record.serialNumber.isEmpty())
+        serialNumber = record.serialNumber;
+    if (outcome.registerProblem && !outcome.registerProblem->isEmpty())
+        CliOutput::printError("talvera-cli: " +
+                              notRecordingText(*outcome.registerProblem).toUtf8());
+    if (!outcome.registerNotice.isEmpty())
+        CliOutput::printError("talvera-cli: " + outcome.registerNotice.toUtf8());
+    if (json)
+        print(QJsonDocument(jsonObject(record)).toJson(QJsonDocument::Compact));
+    return outcome.succeeded();
 }
 
-void CliSession::show(LogKind kind, const QString &text)
+QJsonObject CliSession::jsonObject(const OperationRecord &record) const
 {
-    m_entries.append({kind, text});
-    if (!json)
-        print(plainLogLine(kind, text, QTime::currentTime()).toUtf8());
+    QJsonObject object{
+        {QStringLiteral("command"), commandName(record.kind)},
+        {QStringLiteral("ok"), record.outcome() != OperationRecord::Error},
+        {QStringLiteral("start"), TimeFormat::withOffset(record.started)},
+        {QStringLiteral("durationMs"), record.durationMs},
+        {QStringLiteral("serialNumber"),
+         serialNumber ? QJsonValue(SerialNumber::stored(*serialNumber)) : QJsonValue()},
+    };
+    // Values appear when the luminaire reported them; the mode before is null when its answer
+    // could not tell it.
+    if (record.mode) {
+        object.insert(QStringLiteral("previousMode"),
+                      record.previousMode ? QJsonValue(*record.previousMode) : QJsonValue());
+        object.insert(QStringLiteral("mode"), *record.mode);
+    }
+    if (record.temperature)
+        object.insert(QStringLiteral("temperatureCelsius"), *record.temperature);
+    if (record.firmwareVersion)
+        object.insert(QStringLiteral("firmwareVersion"), *record.firmwareVersion);
+    QJsonArray entries;
+    for (const OperationRecord::Entry &entry : record.entries)
+        entries.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},
+                                   {QStringLiteral("text"), entry.text}});
+    object.insert(QStringLiteral("entries"), entries);
+    return object;
 }
 
 // A run whose record cannot be kept stops as it would on a signal, the luminaire put back first.
 void CliSession::print(const QByteArray &line)
 {
-    if (!CliOutput::printLine(line) && m_stop)
-        *m_stop = true;
+    if (!CliOutput::printLine(line) && m_runner)
+        m_runner->requestStop();
 }

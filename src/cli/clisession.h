@@ -2,7 +2,6 @@
 #define CLISESSION_H
 
 #include "operationkind.h"
-#include "operations.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -15,8 +14,9 @@
 #include <optional>
 
 class LuminaireRegister;
-class OperationRecorder;
+class OperationRunner;
 class RegisterSender;
+struct OperationRecord;
 
 // One run of the shell tool: the commands given on its command line, carried out in order on one
 // luminaire, each printed as log lines or as one JSON object.
@@ -66,28 +66,21 @@ public:
     static constexpr int ExitSendMs = 3000;
 
 private:
-    struct Entry
-    {
-        LogKind kind;
-        QString text;
-    };
-
     static QString notRecordingText(const QString &problem);
     void openRegister(LuminaireRegister &luminaireRegister);
-    void saveTypedFields(LuminaireRegister &luminaireRegister);
+    void openRegister(OperationRunner &runner);
+    void tellOpened(const QString &notice, const QString &problem);
+    void saveTypedFields(OperationRunner &runner);
     QString localPath() const;
     void startSending(RegisterSender &sender, const LuminaireRegister &luminaireRegister);
     void finishSending(RegisterSender &sender, int withinMs);
-    bool runCommand(Command command, Operations &operations, OperationRecorder &recorder);
-    void show(LogKind kind, const QString &text);
+    bool runCommand(Command command, OperationRunner &runner);
+    QJsonObject jsonObject(const OperationRecord &record) const;
     void print(const QByteArray &line);
     ExitCode ended(bool failed) const;
 
-    std::atomic<bool> *m_stop = nullptr;
-    QList<Entry> m_entries;
-    QString m_registerProblem;
+    OperationRunner *m_runner = nullptr;
     bool m_sendingLeftRunning = false;
-    QJsonObject m_values;
 };
 
 #endif // CLISESSION_H

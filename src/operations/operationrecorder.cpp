@@ -1,11 +1,9 @@
 #include "operationrecorder.h"
-#include "luminaireregister.h"
 #include "operations.h"
 #include "workplace.h"
 
 OperationRecorder::OperationRecorder(Operations *operations, QObject *parent)
     : QObject(parent)
-    , m_operations(operations)
 {
     connect(operations, &Operations::logged, this, [this](LogKind kind, const QString &text) {
         if (m_running)
@@ -48,11 +46,9 @@ void OperationRecorder::setSerialNumber(const QByteArray &serialNumber)
     m_current.serialNumber = serialNumber;
 }
 
-bool OperationRecorder::finish()
+OperationRecord OperationRecorder::finish()
 {
-    if (!m_running)
-        return false;
     m_running = false;
     m_current.durationMs = m_timer.elapsed();
-    return m_register && m_register->record(m_current);
+    return m_current;
 }

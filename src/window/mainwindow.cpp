@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
-#include "operationrecorder.h"
+#include "operations.h"
 #include "portchoice.h"
 #include "registersender.h"
 #include "registerwindow.h"
@@ -11,7 +11,6 @@
 #include "texts.h"
 #include "timeformat.h"
 #include "ui_mainwindow.h"
-#include "workplace.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -40,16 +39,18 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow)
     , serial(new Serial(this))
-    , operations(new Operations(serial, this))
-    , luminaireRegister(new LuminaireRegister)
-    , recorder(new OperationRecorder(operations, this))
-    , sender(new RegisterSender(this))
+    , runner(new OperationRunner(serial, this))
     , logFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
-    connect(operations, &Operations::logged, this, [this](::LogKind kind, const QString &text) {
+    connect(runner, &OperationRunner::logged, this, [this](::LogKind kind, const QString &text) {
         addToLog(text, MainWindow::LogKind(kind));
     });
-    connect(operations, &Operations::serialNumberRead, this, [this](const QByteArray &read) {
+    connect(runner, &OperationRunner::started, this, [this](OperationKind kind) {
+        setControlsEnabled(false);
+        if (!isAddressed(kind))
+            ui->lineEdit_response->clear();
+    });
+    connect(runner, &OperationRunner::serialNumberRead, this, [this](const QByteArray &read) {
         if (read.isEmpty()) {
             ui->lineEdit_response->setText(QStringLiteral("нет ответа"));
             return;
@@ -71,8 +72,8 @@ MainWindow::MainWindow(QWidget *parent)
     serverButton->setAutoRaise(true);
     statusBar()->addPermanentWidget(serverButton);
     connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
-    connect(sender, &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
-    connect(sender, &RegisterSender::stateChanged, this, &MainWindow::followSending);
+    connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
+    connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::followSending);
     connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::loadTypedFields);
     connect(ui->lineEdit_place, &QLineEdit::returnPressed, this,
             [this] { saveTypedField(int(LuminaireRegister::Field::Place)); });
@@ -89,9 +90,7 @@ MainWindow::MainWindow(QWidget *parent)
             .arg(QStringLiteral(TALVERA_VERSION)));
     ui->comboBox_baudrates->addItem(QString::number(Operations::BaudRate));
     ui->comboBox_com_ports->refill();
-    addToLog(QStringLiteral("Выберите COM-порт и нажмите «Запрос», чтобы прочитать серийный номер "
-                            "светильника."),
-             Info);
+    addToLog(Texts::Operation::startHint(), Info);
     useRegister(LuminaireRegister::defaultPath());
 }
 
@@ -100,23 +99,19 @@ MainWindow::~MainWindow()
     // Its models read the register until they go.
     delete registerWindow;
     delete ui;
-    delete luminaireRegister;
 }
 
 void MainWindow::useRegister(const QString &path)
 {
     delete registerWindow;
+    runner->useRegister(path);
     if (path.isEmpty()) {
-        luminaireRegister->close();
-        recorder->setRegister(nullptr);
         registerState->clear();
         loadTypedFields();
         return;
     }
-    luminaireRegister->open(path);
     startSending();
-    recorder->setRegister(luminaireRegister->isOpen() ? luminaireRegister : nullptr);
-    const QString notice = luminaireRegister->takeNotice();
+    const QString notice = runner->takeRegisterNotice();
     if (!notice.isEmpty())
         statusBar()->showMessage(notice);
     showRegisterState();
@@ -131,12 +126,8 @@ void MainWindow::useServer(const QString &setting)
 
 void MainWindow::startSending()
 {
-    const ServerSetting setting(QSettings().value(serverKey).toString());
     sendingProblem.clear();
-    if (setting.isValid() && luminaireRegister->isOpen())
-        sender->start(luminaireRegister->path(), setting);
-    else
-        sender->stop(0);
+    runner->sendTo(ServerSetting(QSettings().value(serverKey).toString()));
     showSendingState();
 }
 
@@ -151,6 +142,7 @@ void MainWindow::chooseServer()
 // once in the status bar.
 void MainWindow::showSendingState()
 {
+    const RegisterSender *sender = runner->sender();
     if (!sender->isRunning()) {
         sendingState->clear();
         sendingState->setToolTip({});
@@ -175,17 +167,18 @@ void MainWindow::showSendingState()
 
 bool MainWindow::teamRegisterReached() const
 {
+    const RegisterSender *sender = runner->sender();
     return sender->isRunning() && sender->state().reached;
 }
 
-std::unique_ptr<LuminaireRegister> MainWindow::openReadingRegister() const
+std::unique_ptr<LuminaireRegister> MainWindow::openReadingRegister()
 {
     auto reading = std::make_unique<LuminaireRegister>();
-    if (teamRegisterReached() && reading->openServer(sender->setting()))
+    if (teamRegisterReached() && reading->openServer(runner->sender()->setting()))
         return reading;
     // Where nothing is recorded there is nothing of this computer's to show.
-    if (luminaireRegister->isOpen())
-        reading->open(luminaireRegister->path());
+    if (runner->isRecording())
+        reading->open(runner->registerPath());
     return reading;
 }
 
@@ -197,7 +190,7 @@ void MainWindow::refreshRegisterWindow()
         return;
     const LuminaireRegister *shown = registerWindow->readingRegister();
     const bool team = teamRegisterReached();
-    if (shown->isServer() != team || (team && shown->path() != sender->setting().shown()))
+    if (shown->isServer() != team || (team && shown->path() != runner->sender()->setting().shown()))
         registerWindow->read(openReadingRegister());
     else
         registerWindow->refresh();
@@ -205,7 +198,7 @@ void MainWindow::refreshRegisterWindow()
 
 void MainWindow::followSending()
 {
-    const RegisterSender::State state = sender->state();
+    const RegisterSender::State state = runner->sender()->state();
     // What this computer recorded is now on the server too: the team's register shows it.
     const bool delivered = state.reached && state.waiting == 0 && sentWaiting != 0;
     sentWaiting = state.waiting;
@@ -219,7 +212,7 @@ void MainWindow::followSending()
 // Said once, beside the log: the operations' own lines stay exactly what they are.
 void MainWindow::showRegisterState()
 {
-    const QString problem = luminaireRegister->problem();
+    const QString problem = runner->registerProblem();
     if (problem.isEmpty()) {
         registerState->clear();
         registerState->setToolTip({});
@@ -233,9 +226,9 @@ void MainWindow::showRegisterState()
 // Read before this operation is recorded: what the register knew until now.
 void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
 {
-    const auto known = luminaireRegister->luminaire(serialNumber);
-    if (!luminaireRegister->isOpen())
+    if (!runner->isRecording())
         return;
+    const auto known = runner->knownLuminaire(serialNumber);
     if (!known || !known->lastSeen.isValid()) {
         statusBar()->showMessage(QStringLiteral("Новый светильник: в реестре его ещё нет"));
         return;
@@ -255,9 +248,9 @@ void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
 void MainWindow::loadTypedFields()
 {
     QByteArray serialNumber;
-    const bool named = luminaireRegister->isOpen() &&
+    const bool named = runner->isRecording() &&
                        SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber);
-    const auto known = named ? luminaireRegister->luminaire(serialNumber) : std::nullopt;
+    const auto known = named ? runner->knownLuminaire(serialNumber) : std::nullopt;
     ui->lineEdit_place->setText(known ? known->place : QString());
     ui->lineEdit_note->setText(known ? known->note : QString());
     ui->lineEdit_place->setEnabled(named);
@@ -272,10 +265,7 @@ void MainWindow::saveTypedField(int field)
     const auto which = LuminaireRegister::Field(field);
     const QLineEdit *edit =
         which == LuminaireRegister::Field::Place ? ui->lineEdit_place : ui->lineEdit_note;
-    const bool saved = luminaireRegister->setField(serialNumber, which, edit->text(),
-                                                   Workplace::host(), Workplace::user());
-    sender->recorded();
-    if (saved)
+    if (runner->saveField(serialNumber, which, edit->text()))
         statusBar()->showMessage((which == LuminaireRegister::Field::Place
                                       ? QStringLiteral("Место сохранено: %1")
                                       : QStringLiteral("Примечание сохранено: %1"))
@@ -286,9 +276,6 @@ void MainWindow::saveTypedField(int field)
 
 void MainWindow::setControlsEnabled(bool enabled)
 {
-    // Every operation ends here with its port closed.
-    if (enabled)
-        rememberAnsweringPort();
     ui->pushButton_request->setEnabled(enabled);
     ui->pushButton->setEnabled(enabled);
     ui->pushButton_2->setEnabled(enabled);
@@ -299,13 +286,6 @@ void MainWindow::setControlsEnabled(bool enabled)
     ui->comboBox_baudrates->setEnabled(enabled);
 }
 
-// Only a valid frame shows a luminaire on the line: noise and garbled answers prove nothing.
-void MainWindow::rememberAnsweringPort()
-{
-    if (serial->answeredSinceOpen())
-        PortChoice::remember(serial->portName());
-}
-
 void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
 {
     ui->textBrowser->append(
@@ -314,68 +294,40 @@ void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool MainWindow::openPort()
-{
-    bool ok = false;
-    int baud = ui->comboBox_baudrates->currentText().toInt(&ok, 10);
-    if (!ok)
-        baud = 0;
-    return operations->openPort(ui->comboBox_com_ports->currentText().trimmed(), baud);
-}
-
-bool MainWindow::parseSerialNumber(QByteArray &serialNumber)
-{
-    if (SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber))
-        return true;
-    operations->log(::LogKind::Error,
-                    QStringLiteral("Серийный номер не распознан — сначала нажмите «Запрос»"));
-    return false;
-}
-
 void MainWindow::runOperation(OperationKind kind)
 {
-    if (running)
+    // Logging lets clicks through before the controls are locked; one that arrives while an
+    // operation runs must not start another inside it.
+    if (runner->isRunning())
         return;
-    const QScopedValueRollback<bool> guard(running, true);
-    recorder->begin(kind, ui->comboBox_com_ports->currentText().trimmed());
-    QByteArray serialNumber;
-    if (isAddressed(kind)) {
-        operations->log(::LogKind::Title, Texts::Operation::title(kind));
-        if (!parseSerialNumber(serialNumber)) {
-            recordOperation();
-            return;
-        }
-        recorder->setSerialNumber(serialNumber);
-        setControlsEnabled(false);
-    } else {
-        setControlsEnabled(false);
-        ui->lineEdit_response->clear();
-        operations->log(::LogKind::Title, Texts::Operation::title(kind));
-    }
-
-    if (openPort()) {
-        if (isAddressed(kind))
-            operations->runAtWorkAddress(
-                serialNumber, [this, kind](uchar address) { operations->runStep(kind, address); });
-        else
-            operations->readSerialNumber();
-        serial->closePort();
-    }
-    // On disk before the controls let the next operation start.
-    recordOperation();
-    setControlsEnabled(true);
+    OperationRunner::Request request;
+    request.kind = kind;
+    request.port = ui->comboBox_com_ports->currentText().trimmed();
+    bool ok = false;
+    request.baudRate = ui->comboBox_baudrates->currentText().toInt(&ok, 10);
+    if (!ok)
+        request.baudRate = 0;
+    if (isAddressed(kind))
+        request.typedSerialNumber = ui->lineEdit_response->text();
+    bool locked = false;
+    const QMetaObject::Connection locking =
+        connect(runner, &OperationRunner::started, this, [&locked] { locked = true; });
+    const OperationRunner::Outcome outcome = runner->run(request);
+    disconnect(locking);
+    showOutcome(outcome);
+    if (locked)
+        setControlsEnabled(true);
 }
 
-void MainWindow::recordOperation()
+void MainWindow::showOutcome(const OperationRunner::Outcome &outcome)
 {
-    const QString before = luminaireRegister->problem();
-    recorder->finish();
-    sender->recorded();
-    if (luminaireRegister->problem() != before)
+    // Only a valid frame shows a luminaire on the line: noise and garbled answers prove nothing.
+    if (!outcome.answeringPort.isEmpty())
+        PortChoice::remember(outcome.answeringPort);
+    if (outcome.registerProblem)
         showRegisterState();
-    const QString notice = luminaireRegister->takeNotice();
-    if (!notice.isEmpty())
-        statusBar()->showMessage(notice);
+    if (!outcome.registerNotice.isEmpty())
+        statusBar()->showMessage(outcome.registerNotice);
     // Only this computer's register is read again here: an operation never waits on the server.
     // The team's shows the record once the sender has delivered it, and the sender's news also
     // switches the window between the two.
@@ -444,11 +396,12 @@ RegisterWindow *MainWindow::showRegisterWindow()
     if (registerWindow) {
         refreshRegisterWindow();
     } else {
-        registerWindow = new RegisterWindow(luminaireRegister, openReadingRegister(), this);
+        registerWindow =
+            new RegisterWindow(runner->luminaireRegister(), openReadingRegister(), this);
         // Closed, it lets go of what it read.
         registerWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(registerWindow, &RegisterWindow::fieldSaved, this, [this] {
-            sender->recorded();
+            runner->sender()->recorded();
             loadTypedFields();
         });
     }

@@ -1,7 +1,9 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "operations.h"
+#include "logkind.h"
+#include "operationkind.h"
+#include "operationrunner.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,11 +15,8 @@ QT_BEGIN_NAMESPACE
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
-class LuminaireRegister;
-class OperationRecorder;
 class QLabel;
 class QToolButton;
-class RegisterSender;
 class RegisterWindow;
 class Serial;
 
@@ -47,7 +46,7 @@ public:
     void useServer(const QString &setting);
     // The register to show and export: the team's while its server answers, otherwise this
     // computer's. Its source() says which.
-    std::unique_ptr<LuminaireRegister> openReadingRegister() const;
+    std::unique_ptr<LuminaireRegister> openReadingRegister();
     // The log as shown (.html, .htm) or as talvera-cli prints it (any other name); says in the
     // status bar how it went.
     bool saveLog(const QString &path);
@@ -66,12 +65,10 @@ private slots:
     void on_action_register_triggered();
 
 private:
-    bool openPort();
-    void rememberAnsweringPort();
-    bool parseSerialNumber(QByteArray &serial);
-    // Every button's operation: lock, open, run, close, remember the port, record, unlock.
+    // Every button's operation, run whole by the runner; the window locks its controls while the
+    // runner holds the line and shows what happened.
     void runOperation(OperationKind kind);
-    void recordOperation();
+    void showOutcome(const OperationRunner::Outcome &outcome);
     void showRegisterState();
     void showLuminaireStatus(const QByteArray &serialNumber);
     void loadTypedFields();
@@ -85,11 +82,8 @@ private:
 
     Ui_MainWindow *ui = nullptr;
     Serial *serial = nullptr;
-    Operations *operations = nullptr;
-    LuminaireRegister *luminaireRegister = nullptr;
-    OperationRecorder *recorder = nullptr;
+    OperationRunner *runner = nullptr;
     QLabel *registerState = nullptr;
-    RegisterSender *sender = nullptr;
     QLabel *sendingState = nullptr;
     QToolButton *serverButton = nullptr;
     QString sendingProblem;
@@ -97,9 +91,6 @@ private:
     qint64 sentWaiting = -1;
     QPointer<RegisterWindow> registerWindow;
     QString logFolder;
-    // Logging lets clicks through before the controls are locked; one that arrives while an
-    // operation runs must not start another inside it.
-    bool running = false;
 };
 
 #endif // MAINWINDOW_H

@@ -1,0 +1,197 @@
+#include "operationrunner.h"
+#include "operationrecorder.h"
+#include "operations.h"
+#include "registersender.h"
+#include "serial.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "workplace.h"
+
+#include <QScopedValueRollback>
+
+OperationRunner::OperationRunner(Serial *serial, QObject *parent)
+    : QObject(parent)
+    , m_serial(serial)
+    , m_operations(new Operations(serial, this))
+    , m_recorder(new OperationRecorder(m_operations, this))
+    , m_register(std::make_unique<LuminaireRegister>())
+    , m_sender(new RegisterSender(this))
+{
+    m_operations->setStopFlag(m_stop);
+    connect(m_operations, &Operations::logged, this, &OperationRunner::logged);
+    connect(m_operations, &Operations::serialNumberRead, this, &OperationRunner::serialNumberRead);
+}
+
+OperationRunner::~OperationRunner()
+{
+    // The sender reads the register file on its own connection; it stops before the file closes.
+    delete m_sender;
+    m_sender = nullptr;
+}
+
+void OperationRunner::setStopFlag(std::atomic<bool> *flag)
+{
+    m_stop = flag ? flag : &m_ownStop;
+    m_operations->setStopFlag(m_stop);
+}
+
+void OperationRunner::requestStop()
+{
+    m_stop->store(true);
+}
+
+bool OperationRunner::stopRequested() const
+{
+    return m_stop->load();
+}
+
+bool OperationRunner::holdPort(const QString &name, int baudRate, QString &problem)
+{
+    QStringList said;
+    const QMetaObject::Connection telling =
+        connect(m_operations, &Operations::logged,
+                [&said](LogKind, const QString &text) { said.append(text); });
+    // Said to the caller alone: no run is under way, so there is no log to write it to.
+    const QSignalBlocker quiet(this);
+    const bool opened = m_operations->openPort(name, baudRate);
+    disconnect(telling);
+    problem = said.join(QLatin1Char('\n'));
+    return opened;
+}
+
+void OperationRunner::releasePort()
+{
+    m_serial->closePort();
+}
+
+OperationRunner::Outcome OperationRunner::run(const Request &request)
+{
+    Outcome outcome;
+    if (m_running)
+        return outcome;
+    const QScopedValueRollback<bool> running(m_running, true);
+    outcome.ran = true;
+
+    m_recorder->begin(request.kind, request.port);
+    const bool addressed = isAddressed(request.kind);
+    // Reading the serial number replaces the one shown, so the line is taken before anything is
+    // said; an addressed operation first makes sure it knows its luminaire.
+    if (!addressed)
+        emit started(request.kind);
+    m_operations->log(LogKind::Title, Texts::Operation::title(request.kind));
+    QByteArray serialNumber;
+    if (addressed) {
+        if (request.typedSerialNumber) {
+            if (!SerialNumber::fromText(*request.typedSerialNumber, serialNumber))
+                m_operations->log(LogKind::Error, Texts::Operation::serialNumberUnrecognised());
+        } else if (request.serialNumber) {
+            serialNumber = *request.serialNumber;
+        } else {
+            m_operations->log(LogKind::Error, Texts::Operation::serialNumberUnknown());
+        }
+        if (serialNumber.isEmpty()) {
+            finish(outcome);
+            return outcome;
+        }
+        m_recorder->setSerialNumber(serialNumber);
+        emit started(request.kind);
+    }
+
+    const bool held = m_serial->isOpen();
+    if (held || m_operations->openPort(request.port, request.baudRate)) {
+        runOnLine(request, serialNumber);
+        if (m_serial->answeredSinceOpen())
+            outcome.answeringPort = m_serial->portName();
+        if (!held)
+            m_serial->closePort();
+    }
+    // On disk before the caller can start the next one.
+    finish(outcome);
+    return outcome;
+}
+
+void OperationRunner::runOnLine(const Request &request, const QByteArray &serialNumber)
+{
+    if (!isAddressed(request.kind)) {
+        m_operations->readSerialNumber();
+        return;
+    }
+    const QList<Step> steps =
+        request.steps.isEmpty()
+            ? QList<Step>{[kind = request.kind](Operations &operations, uchar address) {
+                  operations.runStep(kind, address);
+              }}
+            : request.steps;
+    m_operations->runAtWorkAddress(serialNumber, [this, &steps](uchar address) {
+        for (const Step &step : steps) {
+            if (stopRequested())
+                break;
+            step(*m_operations, address);
+        }
+    });
+}
+
+void OperationRunner::finish(Outcome &outcome)
+{
+    outcome.record = m_recorder->finish();
+    if (!m_register->isOpen())
+        return;
+    const QString before = m_register->problem();
+    outcome.recorded = m_register->record(outcome.record);
+    m_sender->recorded();
+    if (m_register->problem() != before)
+        outcome.registerProblem = m_register->problem();
+    outcome.registerNotice = m_register->takeNotice();
+}
+
+void OperationRunner::useRegister(const QString &path)
+{
+    m_sender->stop(0);
+    if (path.isEmpty())
+        m_register->close();
+    else
+        m_register->open(path);
+}
+
+bool OperationRunner::isRecording() const
+{
+    return m_register->isOpen();
+}
+
+QString OperationRunner::registerPath() const
+{
+    return m_register->path();
+}
+
+QString OperationRunner::registerProblem() const
+{
+    return m_register->problem();
+}
+
+QString OperationRunner::takeRegisterNotice()
+{
+    return m_register->takeNotice();
+}
+
+std::optional<LuminaireRegister::Luminaire>
+OperationRunner::knownLuminaire(const QByteArray &serialNumber)
+{
+    return m_register->luminaire(serialNumber);
+}
+
+bool OperationRunner::saveField(const QByteArray &serialNumber, LuminaireRegister::Field field,
+                                const QString &value)
+{
+    const bool saved =
+        m_register->setField(serialNumber, field, value, Workplace::host(), Workplace::user());
+    m_sender->recorded();
+    return saved;
+}
+
+void OperationRunner::sendTo(const ServerSetting &setting)
+{
+    if (setting.isValid() && m_register->isOpen())
+        m_sender->start(m_register->path(), setting);
+    else
+        m_sender->stop(0);
+}

@@ -1,0 +1,122 @@
+#ifndef OPERATIONRUNNER_H
+#define OPERATIONRUNNER_H
+
+#include "logkind.h"
+#include "luminaireregister.h"
+#include "operationkind.h"
+#include "operationrecord.h"
+#include "serversetting.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class OperationRecorder;
+class Operations;
+class RegisterSender;
+class Serial;
+
+// One whole operation on one luminaire, for whoever asked for it (the window, talvera-cli): the
+// record begun, the title, the serial number checked, the port opened, the work address given,
+// the steps run there, the luminaire put back at address 0, the port closed and the record on
+// disk, in that order, whatever goes wrong on the way. The caller only shows what happened. It
+// also keeps the register every run is recorded to, and sends it on to the team's.
+class OperationRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One step at the work address; the address is the one the luminaire took.
+    using Step = std::function<void(Operations &operations, uchar address)>;
+
+    struct Request
+    {
+        OperationKind kind = OperationKind::SerialNumber;
+        // The port by name, opened for this run and closed after it unless holdPort() holds it.
+        QString port;
+        int baudRate = 0;
+        // The luminaire an addressed operation names: as typed in (checked here), or already
+        // checked; with neither, it is unknown and nothing is sent.
+        std::optional<QString> typedSerialNumber;
+        std::optional<QByteArray> serialNumber;
+        // What is done at the work address; none means the operation's own step.
+        QList<Step> steps;
+    };
+
+    struct Outcome
+    {
+        // False when another run was under way and this one never started.
+        bool ran = false;
+        // The lines, the values, the luminaire and the result, whether recorded or not.
+        OperationRecord record;
+        // The port a valid frame came back on during the run, as the link names it: a luminaire
+        // is there. Empty when none did.
+        QString answeringPort;
+        bool recorded = false;
+        // Why records are not kept, when that changed with this run; and anything the register
+        // had to tell once (such as a damaged file set aside).
+        std::optional<QString> registerProblem;
+        QString registerNotice;
+        bool succeeded() const { return record.outcome() != OperationRecord::Error; }
+    };
+
+    explicit OperationRunner(Serial *serial, QObject *parent = nullptr);
+    ~OperationRunner() override;
+
+    // A stop request ends the exchange under way, skips the steps left and still puts the
+    // luminaire back at address 0. Without a flag of the caller's, the runner keeps its own.
+    void setStopFlag(std::atomic<bool> *flag);
+    void requestStop();
+    bool stopRequested() const;
+
+    // For talvera-cli, whose commands share one port: held open from here until released, with
+    // the operator's reason when it cannot be opened.
+    bool holdPort(const QString &name, int baudRate, QString &problem);
+    void releasePort();
+    bool isRunning() const { return m_running; }
+    Outcome run(const Request &request);
+
+    // The register every run is recorded to from now on; an empty path records nothing.
+    void useRegister(const QString &path);
+    bool isRecording() const;
+    QString registerPath() const;
+    // Why records are not kept; empty while they are.
+    QString registerProblem() const;
+    QString takeRegisterNotice();
+    LuminaireRegister *luminaireRegister() { return m_register.get(); }
+    std::optional<LuminaireRegister::Luminaire> knownLuminaire(const QByteArray &serialNumber);
+    // A place or a note given to a luminaire, recorded with who gave it and when.
+    bool saveField(const QByteArray &serialNumber, LuminaireRegister::Field field,
+                   const QString &value);
+
+    // Records are also sent to this team register, in the background; none when it is empty.
+    void sendTo(const ServerSetting &setting);
+    RegisterSender *sender() { return m_sender; }
+
+signals:
+    // The run takes the line: nothing else may start until it returns.
+    void started(OperationKind kind);
+    void logged(LogKind kind, const QString &text);
+    // Before the line that shows it; empty when it could not be read.
+    void serialNumberRead(const QByteArray &serialNumber);
+
+private:
+    void runOnLine(const Request &request, const QByteArray &serialNumber);
+    void finish(Outcome &outcome);
+
+    Serial *m_serial;
+    Operations *m_operations;
+    OperationRecorder *m_recorder;
+    std::unique_ptr<LuminaireRegister> m_register;
+    RegisterSender *m_sender;
+    std::atomic<bool> m_ownStop{false};
+    std::atomic<bool> *m_stop = &m_ownStop;
+    bool m_running = false;
+};
+
+#endif // OPERATIONRUNNER_H
