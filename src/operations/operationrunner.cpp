@@ -71,6 +71,9 @@ OperationRunner::Outcome OperationRunner::run(const Request &request)
         return outcome;
     const QScopedValueRollback<bool> running(m_running, true);
     outcome.ran = true;
+    // A stop asked of the runner's own ends the run under way, not the next one; a caller's flag
+    // (talvera-cli's signals) stays set and ends every run after it too.
+    m_ownStop = false;
 
     m_recorder->begin(request.kind, request.port);
     const bool addressed = isAddressed(request.kind);

@@ -69,7 +69,8 @@ public:
     ~OperationRunner() override;
 
     // A stop request ends the exchange under way, skips the steps left and still puts the
-    // luminaire back at address 0. Without a flag of the caller's, the runner keeps its own.
+    // luminaire back at address 0. Without a flag of the caller's, the runner keeps its own, and
+    // a request ends only the run under way.
     void setStopFlag(std::atomic<bool> *flag);
     void requestStop();
     bool stopRequested() const;
