@@ -3,6 +3,7 @@
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcLine, "talvera.line", QtInfoMsg)
 
@@ -75,7 +76,14 @@ QList<QSerialPortInfo> Serial::openablePorts()
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
         QSerialPort probe(info);
-        if (probe.open(QIODevice::ReadWrite)) {
+        bool opened = probe.open(QIODevice::ReadWrite);
+        // Another program listing the ports holds each one for a moment only; a program that
+        // uses a port holds it far longer than one more try takes.
+        if (!opened) {
+            QThread::msleep(ProbeRetryMs);
+            opened = probe.open(QIODevice::ReadWrite);
+        }
+        if (opened) {
             openable.append(info);
             probe.close();
         }

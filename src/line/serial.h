@@ -112,6 +112,9 @@ public:
     // an unsettled exchange for at most one window more than the guard.
     static constexpr int QuietWaitLimitMs = ResponseWindowMs;
 
+    // A port found busy while the ports are listed is tried once more after this.
+    static constexpr int ProbeRetryMs = 10;
+
     explicit Serial(QObject *parent = nullptr);
     ~Serial() override;
 
