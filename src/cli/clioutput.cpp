@@ -1,5 +1,6 @@
 #include "clioutput.h"
 #include "standardstreams.h"
+#include "texts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,15 +50,18 @@ void CliOutput::printError(const QByteArray &line)
     writeAll(stderr, line + '\n');
 }
 
+void CliOutput::tell(const QString &message)
+{
+    printError("talvera-cli: " + message.toUtf8());
+}
+
 bool CliOutput::usable()
 {
     if (!lostError())
         return true;
     if (!told) {
         told = true;
-        printError("talvera-cli: the output cannot be written (" +
-                   QByteArray(std::strerror(lostError())) +
-                   "): stopping; the rest of the log follows here");
+        tell(Texts::Cli::outputLost(QString::fromLocal8Bit(std::strerror(lostError()))));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #define CLIOUTPUT_H
 
 #include <QByteArray>
+#include <QString>
 
 // Where the shell tool's lines go. Standard output carries the record of the run; once it cannot
 // be written (the reader closed the pipe, the disk is full, the tool was started without it) the
@@ -17,6 +18,8 @@ public:
     // Text as it is, such as a help screen, on the same terms.
     static bool print(const QByteArray &text);
     static void printError(const QByteArray &line);
+    // A message of the tool's own on standard error, behind its name.
+    static void tell(const QString &message);
 
     // False, after saying why, once standard output is lost: nothing whose record cannot be kept
     // should start.

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSerialPortInfo>
 #include <QTime>
 
 std::optional<CliSession::Command> CliSession::commandNamed(const QString &name)
@@ -34,16 +35,15 @@ QStringList CliSession::commandNames()
 QString CliSession::usageProblem() const
 {
     if (port.isEmpty())
-        return QStringLiteral("--port is required to run commands");
+        return Texts::Cli::portRequired();
     if (commands.isEmpty())
-        return QStringLiteral("no command given (%1)").arg(commandNames().join(QLatin1Char(' ')));
+        return Texts::Cli::noCommand(commandNames());
     bool named = serialNumber.has_value();
     for (Command command : commands) {
         if (command == Command::SerialNumber)
             named = true;
         else if (!named)
-            return QStringLiteral("%1 needs --serial or the serial command before it")
-                .arg(commandName(command));
+            return Texts::Cli::needsSerialNumber(commandName(command));
     }
     return {};
 }
@@ -65,9 +65,9 @@ void CliSession::openRegister(OperationRunner &runner)
 void CliSession::tellOpened(const QString &notice, const QString &problem)
 {
     if (!notice.isEmpty())
-        CliOutput::printError("talvera-cli: " + notice.toUtf8());
+        CliOutput::tell(notice);
     if (!problem.isEmpty())
-        CliOutput::printError("talvera-cli: " + notRecordingText(problem).toUtf8());
+        CliOutput::tell(Texts::Cli::notRecording(problem));
 }
 
 // The place and note the technician gave belong to the luminaire of the run, known by now.
@@ -76,14 +76,12 @@ void CliSession::saveTypedFields(OperationRunner &runner)
     if ((!place && !note) || !runner.isRecording())
         return;
     if (!serialNumber) {
-        CliOutput::printError("talvera-cli: --place and --note not recorded: the serial number is "
-                              "unknown");
+        CliOutput::tell(Texts::Cli::fieldsWithoutSerialNumber());
         return;
     }
     const auto save = [&](LuminaireRegister::Field field, const std::optional<QString> &value) {
         if (value && !runner.saveField(*serialNumber, field, *value))
-            CliOutput::printError("talvera-cli: " +
-                                  notRecordingText(runner.registerProblem()).toUtf8());
+            CliOutput::tell(Texts::Cli::notRecording(runner.registerProblem()));
     };
     save(LuminaireRegister::Field::Place, place);
     save(LuminaireRegister::Field::Note, note);
@@ -110,17 +108,47 @@ void CliSession::finishSending(RegisterSender &sender, int withinMs)
     const RegisterSender::State state = sender.state();
     if (state.waiting == 0) {
         if (!state.problem.isEmpty())
-            CliOutput::printError("talvera-cli: " + state.problem.toUtf8());
+            CliOutput::tell(state.problem);
         return;
     }
-    const QString waiting = state.waiting < 0 ? QStringLiteral("записи ждут")
-                                              : QStringLiteral("%1 зап. ждут").arg(state.waiting);
-    QString line = QStringLiteral("talvera-cli: %1 отправки на сервер реестра %2 и останутся в "
-                                  "локальном реестре до следующей отправки")
-                       .arg(waiting, server.shown());
-    if (!state.problem.isEmpty())
-        line += QStringLiteral(": ") + state.problem;
-    CliOutput::printError(line.toUtf8());
+    CliOutput::tell(Texts::Cli::leftWaiting(state.waiting, server.shown(), state.problem));
+}
+
+CliSession::ExitCode CliSession::printed(const QByteArray &text)
+{
+    return CliOutput::print(text) ? Succeeded : OutputLost;
+}
+
+namespace {
+
+QJsonValue usbId(bool present, quint16 id)
+{
+    if (!present)
+        return QJsonValue::Null;
+    // As the window's port list shows them, and lsusb: 0403:6001.
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QByteArray portJson(const QSerialPortInfo &info)
+{
+    const QJsonObject object{
+        {QStringLiteral("name"), info.portName()},
+        {QStringLiteral("path"), info.systemLocation()},
+        {QStringLiteral("description"), info.description()},
+        {QStringLiteral("vendorId"), usbId(info.hasVendorIdentifier(), info.vendorIdentifier())},
+        {QStringLiteral("productId"), usbId(info.hasProductIdentifier(), info.productIdentifier())},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+CliSession::ExitCode CliSession::listPorts(bool json)
+{
+    QByteArray list;
+    for (const QSerialPortInfo &info : Serial::openablePorts())
+        list += (json ? portJson(info) : info.portName().toUtf8()) + '\n';
+    return printed(list);
 }
 
 CliSession::ExitCode CliSession::sendRegister()
@@ -135,30 +163,23 @@ CliSession::ExitCode CliSession::sendRegister()
     return sender.state().waiting == 0 ? Succeeded : CommandFailed;
 }
 
-QString CliSession::notRecordingText(const QString &problem)
-{
-    return QStringLiteral("записи в реестр не ведутся: ") + problem;
-}
-
 CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search)
 {
     LuminaireRegister luminaireRegister;
     // The team's register when its server answers, else this computer's; stderr says which.
     if (!server.isEmpty() && !luminaireRegister.openServer(server))
-        CliOutput::printError("talvera-cli: " + luminaireRegister.problem().toUtf8());
+        CliOutput::tell(luminaireRegister.problem());
     if (!luminaireRegister.isOpen())
         openRegister(luminaireRegister);
     if (!luminaireRegister.isOpen())
         return CommandFailed;
     if (!server.isEmpty())
-        CliOutput::printError("talvera-cli: выгружен " + luminaireRegister.source().toUtf8());
+        CliOutput::tell(Texts::Cli::exported(luminaireRegister.source()));
     // Written whole or not at all: a half-written export never stands under the name asked for.
     QSaveFile file(csvPath);
     if (!file.open(QIODevice::WriteOnly) || !luminaireRegister.exportLuminairesCsv(&file, search) ||
         !file.commit()) {
-        CliOutput::printError(QStringLiteral("talvera-cli: cannot write %1: %2")
-                                  .arg(csvPath, file.errorString())
-                                  .toUtf8());
+        CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));
         return CommandFailed;
     }
     return Succeeded;
@@ -180,7 +201,7 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
     QString problem;
     if (!runner.holdPort(port, Operations::BaudRate, problem)) {
         for (const QString &line : problem.split(QLatin1Char('\n')))
-            CliOutput::printError("talvera-cli: " + line.toUtf8());
+            CliOutput::tell(line);
         finishSending(*runner.sender(), ExitSendMs);
         return PortUnavailable;
     }
@@ -209,8 +230,7 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
 CliSession::ExitCode CliSession::ended(bool failed) const
 {
     if (const int signal = StopSignals::caught()) {
-        CliOutput::printError("talvera-cli: stopped by " +
-                              StopSignals::signalName(signal).toUtf8());
+        CliOutput::tell(Texts::Cli::stoppedBy(StopSignals::signalName(signal)));
         return Stopped;
     }
     if (CliOutput::outputLost())
@@ -231,10 +251,9 @@ bool CliSession::runCommand(Command command, OperationRunner &runner)
     if (!isAddressed(command) && !record.serialNumber.isEmpty())
         serialNumber = record.serialNumber;
     if (outcome.registerProblem && !outcome.registerProblem->isEmpty())
-        CliOutput::printError("talvera-cli: " +
-                              notRecordingText(*outcome.registerProblem).toUtf8());
+        CliOutput::tell(Texts::Cli::notRecording(*outcome.registerProblem));
     if (!outcome.registerNotice.isEmpty())
-        CliOutput::printError("talvera-cli: " + outcome.registerNotice.toUtf8());
+        CliOutput::tell(outcome.registerNotice);
     if (json)
         print(QJsonDocument(jsonObject(record)).toJson(QJsonDocument::Compact));
     return outcome.succeeded();

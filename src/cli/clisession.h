@@ -54,6 +54,10 @@ public:
     QString usageProblem() const;
     // Stops early once `stop` is set; sets it itself when the output cannot be written.
     ExitCode run(std::atomic<bool> &stop);
+    // Text such as a help screen on standard output; OutputLost when it could not be written.
+    static ExitCode printed(const QByteArray &text);
+    // The ports that can be opened now, by name or as JSON objects.
+    static ExitCode listPorts(bool json);
     // Writes the register's luminaires, those matching the search text, as CSV.
     ExitCode exportRegister(const QString &csvPath, const QString &search);
     // Sends what waits for the team register's server, until nothing does or an attempt fails.
@@ -66,7 +70,6 @@ public:
     static constexpr int ExitSendMs = 3000;
 
 private:
-    static QString notRecordingText(const QString &problem);
     void openRegister(LuminaireRegister &luminaireRegister);
     void openRegister(OperationRunner &runner);
     void tellOpened(const QString &notice, const QString &problem);

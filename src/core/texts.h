@@ -3,7 +3,10 @@
 
 #include "operationkind.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Every sentence the technician reads, by subject, so that a wording is changed in one place. A
 // value's text is made from the value itself.
@@ -52,6 +55,120 @@ QString versionRead(const QString &version);
 // A version the luminaire reported with nothing in it.
 QString noVersionData();
 } // namespace Operation
+
+// The main window: its status bar, the log saved to a file, the team server's dialog.
+namespace Window {
+// The serial-number field after a read that got no serial number.
+QString noAnswer();
+QString serverButton();
+QString serverDialogTitle();
+QString serverDialogHint();
+QString allSent();
+QString sending(const QString &waiting);
+QString waitingToSend(const QString &waiting);
+QString notRecording();
+QString notRecordingBecause(const QString &problem);
+QString newLuminaire();
+QString knownLuminaire(const QString &place, const QString &note, const QDateTime &lastSeen);
+QString placeSaved(const QString &serialNumber);
+QString noteSaved(const QString &serialNumber);
+QString logTitle(const QDateTime &saved);
+QString logSaved(const QString &path);
+QString logNotSaved(const QString &path, const QString &why);
+QString saveLogTitle();
+QString htmlLogFilter();
+QString textLogFilter();
+QString logFileName(const QDateTime &now);
+} // namespace Window
+
+// The register window: the source it shows, the chosen luminaire's history, the exports.
+namespace RegisterView {
+QString close();
+QString shown(const QString &source);
+QString notOpen();
+QString notKept(const QString &problem);
+QString saved(const QString &serialNumber);
+QString notSaved(const QString &why);
+QString chooseLuminaire();
+QString history(const QString &serialNumber);
+QString selectedLuminaires(int count);
+QString allLuminaires();
+QString foundLuminaires();
+QString saveLuminairesTitle();
+QString saveHistoryTitle();
+QString saveReportTitle();
+QString luminairesFileName(const QDate &date);
+QString historyFileName(const QDate &date);
+QString reportFileName(const QDate &date);
+QString csvFilter();
+QString pdfFilter();
+QString luminairesSaved(const QString &source, const QString &path);
+QString historySaved(const QString &source, const QString &path);
+QString reportSaved(const QString &source, const QString &path);
+QString notSavedTo(const QString &path, const QString &why);
+QString registerNotRead();
+} // namespace RegisterView
+
+// The handover report, printed for the customer.
+namespace Handover {
+QString title();
+QString pageNumber(int page, int pages);
+QString made(const QDateTime &made, const QString &host, const QString &user, int luminaires);
+QString source(const QString &source);
+QString number();
+QString place();
+QString serialNumber();
+QString firmware();
+QString temperature();
+QString lastResult();
+QString handedOver();
+QString received();
+QString pdfNotStarted();
+} // namespace Handover
+
+// talvera-cli's help and its messages on stderr; the tool's name goes ahead of each message.
+namespace Cli {
+QString description();
+QString portOption();
+QString serialOption();
+QString listPortsOption();
+QString jsonOption();
+QString keepGoingOption();
+QString traceOption();
+QString registerOption(const QString &defaultPath);
+QString sendRegisterOption();
+QString noRegisterOption();
+QString placeOption();
+QString noteOption();
+QString exportRegisterOption();
+QString searchOption();
+QString commandsArgument(const QStringList &commands);
+// The commands, the register, the exit codes and examples, after the options.
+QString helpTail();
+QString givenTwice(const QString &option, const QStringList &values);
+QString listPortsAlone();
+QString noRegisterAlone();
+QString oneServer();
+QString oneFile();
+QString badServer(const QString &problem);
+QString sendNeedsServer();
+QString sendAlone();
+QString exportAlone();
+QString searchWithExport();
+QString badSerialNumber(const QString &given);
+QString unknownCommand(const QString &given, const QStringList &commands);
+QString portRequired();
+QString noCommand(const QStringList &commands);
+QString needsSerialNumber(const QString &command);
+QString fieldsWithoutSerialNumber();
+QString notRecording(const QString &problem);
+// waiting is -1 while the count is not known.
+QString leftWaiting(qint64 waiting, const QString &server, const QString &problem);
+QString exported(const QString &source);
+QString cannotWrite(const QString &path, const QString &why);
+QString stoppedBy(const QString &signal);
+QString outputLost(const QString &why);
+} // namespace Cli
 
 // A measured value as the log shows it: one decimal, halves away from zero, never "-0.0"; with a
 // decimal comma where a Russian reader or spreadsheet expects one.

@@ -15,9 +15,6 @@
 
 namespace {
 
-const char dateFormat[] = "dd.MM.yyyy";
-const char timeFormat[] = "dd.MM.yyyy HH:mm";
-
 QString cell(const QString &text)
 {
     return QStringLiteral("<td>%1</td>").arg(text.toHtmlEscaped());
@@ -25,7 +22,7 @@ QString cell(const QString &text)
 
 QString when(const QDateTime &time)
 {
-    return time.isValid() ? time.toLocalTime().toString(QLatin1String(timeFormat)) : QString();
+    return TimeFormat::shown(time);
 }
 
 // The value, with when it was taken in smaller type below it.
@@ -59,31 +56,32 @@ HandoverReport::HandoverReport(const QList<LuminaireRegister::Luminaire> &lumina
 
 QString HandoverReport::title() const
 {
-    return QStringLiteral("Передача светильников");
+    return Texts::Handover::title();
 }
 
 QString HandoverReport::pageNumber(int page, int pages)
 {
-    return QStringLiteral("Страница %1 из %2").arg(page).arg(pages);
+    return Texts::Handover::pageNumber(page, pages);
 }
 
 QString HandoverReport::html() const
 {
     QString html = QStringLiteral("<html><head><meta charset='utf-8'/><title>%1</title></head>"
-                                  "<body><h2>%1</h2>"
-                                  "<p>Составлен %2, компьютер %3, пользователь %4. "
-                                  "Светильников: %5.</p>")
+                                  "<body><h2>%1</h2><p>%2</p>")
                        .arg(title().toHtmlEscaped(),
-                            m_made.toString(QLatin1String(timeFormat)).toHtmlEscaped(),
-                            Workplace::host().toHtmlEscaped(), Workplace::user().toHtmlEscaped())
-                       .arg(m_luminaires.size());
+                            Texts::Handover::made(m_made, Workplace::host(), Workplace::user(),
+                                                  int(m_luminaires.size()))
+                                .toHtmlEscaped());
     if (!m_source.isEmpty())
-        html += QStringLiteral("<p>Источник: %1.</p>").arg(m_source.toHtmlEscaped());
+        html += QStringLiteral("<p>%1</p>").arg(Texts::Handover::source(m_source).toHtmlEscaped());
     html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='4' width='100%' "
-                           "style='border-collapse:collapse'><thead><tr><th width='4%'>№</th>"
-                           "<th width='26%'>Место</th><th width='22%'>Серийный номер</th>"
-                           "<th width='10%'>Прошивка</th><th width='15%'>Температура, °C</th>"
-                           "<th width='23%'>Последний результат</th></tr></thead><tbody>");
+                           "style='border-collapse:collapse'><thead><tr><th width='4%'>%1</th>"
+                           "<th width='26%'>%2</th><th width='22%'>%3</th>"
+                           "<th width='10%'>%4</th><th width='15%'>%5</th>"
+                           "<th width='23%'>%6</th></tr></thead><tbody>")
+                .arg(Texts::Handover::number(), Texts::Handover::place(),
+                     Texts::Handover::serialNumber(), Texts::Handover::firmware(),
+                     Texts::Handover::temperature(), Texts::Handover::lastResult());
     int number = 0;
     for (const LuminaireRegister::Luminaire &l : m_luminaires) {
         html += QStringLiteral("<tr><td align='right'>%1</td>").arg(++number);
@@ -97,8 +95,9 @@ QString HandoverReport::html() const
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</tbody></table>"
-                           "<p><br/>Передал: ________________________&nbsp;&nbsp;&nbsp;"
-                           "Принял: ________________________</p></body></html>");
+                           "<p><br/>%1: ________________________&nbsp;&nbsp;&nbsp;"
+                           "%2: ________________________</p></body></html>")
+                .arg(Texts::Handover::handedOver(), Texts::Handover::received());
     return html;
 }
 
@@ -118,7 +117,7 @@ bool HandoverReport::writePdf(const QString &path)
 
         QPainter painter;
         if (!painter.begin(&writer)) {
-            m_error = QStringLiteral("не удалось начать PDF");
+            m_error = Texts::Handover::pdfNotStarted();
             return false;
         }
         QTextDocument document;
@@ -136,8 +135,7 @@ bool HandoverReport::writePdf(const QString &path)
         const QSizeF body(area.width(), area.height() - footer);
         document.setPageSize(body);
         const int pages = document.pageCount();
-        const QString made =
-            title() + QStringLiteral(", ") + m_made.toString(QLatin1String(dateFormat));
+        const QString made = title() + QStringLiteral(", ") + TimeFormat::shownDate(m_made.date());
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
                 writer.newPage();

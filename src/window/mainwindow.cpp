@@ -52,7 +52,7 @@ MainWindow::MainWindow(QWidget *parent)
     });
     connect(runner, &OperationRunner::serialNumberRead, this, [this](const QByteArray &read) {
         if (read.isEmpty()) {
-            ui->lineEdit_response->setText(QStringLiteral("нет ответа"));
+            ui->lineEdit_response->setText(Texts::Window::noAnswer());
             return;
         }
         showLuminaireStatus(read);
@@ -68,7 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(sendingState);
     serverButton = new QToolButton(this);
     serverButton->setObjectName(QStringLiteral("toolButton_server"));
-    serverButton->setText(QStringLiteral("Сервер реестра…"));
+    serverButton->setText(Texts::Window::serverButton());
     serverButton->setAutoRaise(true);
     statusBar()->addPermanentWidget(serverButton);
     connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
@@ -152,11 +152,10 @@ void MainWindow::showSendingState()
     const QString waiting =
         state.waiting < 0 ? QStringLiteral("…") : QString::number(state.waiting);
     if (state.reached)
-        sendingState->setText(state.waiting == 0
-                                  ? QStringLiteral("Реестр команды: всё отправлено")
-                                  : QStringLiteral("Отправляется на сервер: %1").arg(waiting));
+        sendingState->setText(state.waiting == 0 ? Texts::Window::allSent()
+                                                 : Texts::Window::sending(waiting));
     else
-        sendingState->setText(QStringLiteral("Ждут отправки на сервер: %1").arg(waiting));
+        sendingState->setText(Texts::Window::waitingToSend(waiting));
     sendingState->setToolTip(state.problem.isEmpty() ? sender->setting().shown() : state.problem);
     if (state.problem != sendingProblem) {
         sendingProblem = state.problem;
@@ -218,9 +217,9 @@ void MainWindow::showRegisterState()
         registerState->setToolTip({});
         return;
     }
-    registerState->setText(QStringLiteral("Реестр не ведётся"));
+    registerState->setText(Texts::Window::notRecording());
     registerState->setToolTip(problem);
-    statusBar()->showMessage(QStringLiteral("Записи в реестр не ведутся: ") + problem);
+    statusBar()->showMessage(Texts::Window::notRecordingBecause(problem));
 }
 
 // Read before this operation is recorded: what the register knew until now.
@@ -230,18 +229,11 @@ void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
         return;
     const auto known = runner->knownLuminaire(serialNumber);
     if (!known || !known->lastSeen.isValid()) {
-        statusBar()->showMessage(QStringLiteral("Новый светильник: в реестре его ещё нет"));
+        statusBar()->showMessage(Texts::Window::newLuminaire());
         return;
     }
-    QStringList parts;
-    parts.append(known->place.isEmpty() ? QStringLiteral("место не указано")
-                                        : QStringLiteral("место «%1»").arg(known->place));
-    if (!known->note.isEmpty())
-        parts.append(QStringLiteral("примечание «%1»").arg(known->note));
-    parts.append(QStringLiteral("последний раз %1")
-                     .arg(QLocale().toString(known->lastSeen.toLocalTime(),
-                                             QStringLiteral("dd.MM.yyyy HH:mm"))));
-    statusBar()->showMessage(QStringLiteral("В реестре: ") + parts.join(QStringLiteral(", ")));
+    statusBar()->showMessage(
+        Texts::Window::knownLuminaire(known->place, known->note, known->lastSeen));
 }
 
 // The place and note fields belong to the luminaire whose serial number stands in the field.
@@ -265,11 +257,12 @@ void MainWindow::saveTypedField(int field)
     const auto which = LuminaireRegister::Field(field);
     const QLineEdit *edit =
         which == LuminaireRegister::Field::Place ? ui->lineEdit_place : ui->lineEdit_note;
-    if (runner->saveField(serialNumber, which, edit->text()))
-        statusBar()->showMessage((which == LuminaireRegister::Field::Place
-                                      ? QStringLiteral("Место сохранено: %1")
-                                      : QStringLiteral("Примечание сохранено: %1"))
-                                     .arg(SerialNumber::shown(serialNumber)));
+    if (runner->saveField(serialNumber, which, edit->text())) {
+        const QString shown = SerialNumber::shown(serialNumber);
+        statusBar()->showMessage(which == LuminaireRegister::Field::Place
+                                     ? Texts::Window::placeSaved(shown)
+                                     : Texts::Window::noteSaved(shown));
+    }
     showRegisterState();
     refreshRegisterWindow();
 }
@@ -354,10 +347,8 @@ bool MainWindow::saveLog(const QString &path)
     QByteArray bytes;
     if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
         const std::unique_ptr<QTextDocument> shown(ui->textBrowser->document()->clone());
-        shown->setMetaInformation(
-            QTextDocument::DocumentTitle,
-            QStringLiteral("Журнал, %1")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        shown->setMetaInformation(QTextDocument::DocumentTitle,
+                                  Texts::Window::logTitle(QDateTime::currentDateTime()));
         bytes = shown->toHtml().toUtf8();
     } else {
         bytes = logText().toUtf8();
@@ -365,22 +356,18 @@ bool MainWindow::saveLog(const QString &path)
     QSaveFile file(path);
     const bool saved =
         file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    statusBar()->showMessage(
-        saved
-            ? QStringLiteral("Журнал сохранён: %1").arg(path)
-            : QStringLiteral("Не удалось сохранить журнал в %1: %2").arg(path, file.errorString()));
+    statusBar()->showMessage(saved ? Texts::Window::logSaved(path)
+                                   : Texts::Window::logNotSaved(path, file.errorString()));
     return saved;
 }
 
 void MainWindow::on_action_saveLog_triggered()
 {
-    const QString html = QStringLiteral("Страница HTML, как в окне (*.html *.htm)");
-    const QString text = QStringLiteral("Текст (*.txt)");
+    const QString html = Texts::Window::htmlLogFilter();
+    const QString text = Texts::Window::textLogFilter();
     QString filter = html;
-    const QString name =
-        QStringLiteral("журнал-%1.html")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm")));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал"),
+    const QString name = Texts::Window::logFileName(QDateTime::currentDateTime());
+    QString path = QFileDialog::getSaveFileName(this, Texts::Window::saveLogTitle(),
                                                 logFolder + QLatin1Char('/') + name,
                                                 html + QStringLiteral(";;") + text, &filter);
     if (path.isEmpty())

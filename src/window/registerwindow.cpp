@@ -4,6 +4,8 @@
 #include "luminairehistorymodel.h"
 #include "luminairetablemodel.h"
 #include "serialnumber.h"
+#include "texts.h"
+#include "timeformat.h"
 #include "ui_registerwindow.h"
 
 #include <QApplication>
@@ -25,12 +27,7 @@ namespace {
 // When an operation of the history started, in the place where the log shows the time.
 QString historyTime(const QDateTime &started)
 {
-    return started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-}
-
-QString dated(const QString &name)
-{
-    return name.arg(QDate::currentDate().toString(Qt::ISODate));
+    return TimeFormat::shownWithSeconds(started);
 }
 
 } // namespace
@@ -47,7 +44,7 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     ui->setupUi(this);
-    ui->buttonBox->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+    ui->buttonBox->button(QDialogButtonBox::Close)->setText(Texts::RegisterView::close());
     showSource();
 
     QTableView *table = ui->tableView_luminaires;
@@ -57,14 +54,17 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     table->setSortingEnabled(true);
     const QFontMetrics metrics(table->font());
     const int padding = 3 * metrics.averageCharWidth();
+    const auto header = [this](int column) {
+        return m_luminaires->headerData(column, Qt::Horizontal).toString();
+    };
     const int widths[LuminaireTableModel::ColumnCount] = {
         metrics.horizontalAdvance(QStringLiteral("0000 0000 0000 0000")) + padding,
         metrics.averageCharWidth() * 24,
         metrics.averageCharWidth() * 18,
-        metrics.horizontalAdvance(QStringLiteral("Прошивка")) + padding,
-        metrics.horizontalAdvance(QStringLiteral("Температура, °C")) + padding,
-        metrics.horizontalAdvance(QStringLiteral("Чтение серийного номера")) + padding,
-        metrics.horizontalAdvance(QStringLiteral("с предупреждением")) + padding,
+        metrics.horizontalAdvance(header(LuminaireTableModel::FirmwareVersion)) + padding,
+        metrics.horizontalAdvance(header(LuminaireTableModel::Temperature)) + padding,
+        metrics.horizontalAdvance(Texts::Operation::title(OperationKind::SerialNumber)) + padding,
+        metrics.horizontalAdvance(OperationRecord::outcomeText(OperationRecord::Warning)) + padding,
         metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + padding,
     };
     for (int column = 0; column < LuminaireTableModel::ColumnCount; ++column)
@@ -95,15 +95,13 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
         ui->lineEdit_search->setFocus(Qt::ShortcutFocusReason);
         ui->lineEdit_search->selectAll();
     });
-    connect(
-        m_luminaires, &LuminaireTableModel::fieldSaved, this,
-        [this](const QByteArray &serialNumber) {
-            tell(QStringLiteral("Сохранено в реестре: %1").arg(SerialNumber::shown(serialNumber)));
-            emit fieldSaved(serialNumber);
-        });
-    connect(m_luminaires, &LuminaireTableModel::fieldNotSaved, this, [this](const QString &why) {
-        tell(QStringLiteral("Не сохранено в реестре: %1").arg(why));
-    });
+    connect(m_luminaires, &LuminaireTableModel::fieldSaved, this,
+            [this](const QByteArray &serialNumber) {
+                tell(Texts::RegisterView::saved(SerialNumber::shown(serialNumber)));
+                emit fieldSaved(serialNumber);
+            });
+    connect(m_luminaires, &LuminaireTableModel::fieldNotSaved, this,
+            [this](const QString &why) { tell(Texts::RegisterView::notSaved(why)); });
     connect(ui->textBrowser_history->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) {
                 if (value == ui->textBrowser_history->verticalScrollBar()->maximum())
@@ -111,18 +109,20 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
             });
 
     connect(ui->pushButton_exportLuminaires, &QPushButton::clicked, this, [this] {
-        const QString path = askPath(QStringLiteral("Сохранить светильники"),
-                                     dated(QStringLiteral("светильники-%1")),
-                                     QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+        const QString path = askPath(Texts::RegisterView::saveLuminairesTitle(),
+                                     Texts::RegisterView::luminairesFileName(QDate::currentDate()),
+                                     Texts::RegisterView::csvFilter(), QStringLiteral("csv"));
         if (!path.isEmpty())
             exportLuminaires(path);
     });
-    addScopeMenu(ui->pushButton_exportHistory, QStringLiteral("Сохранить историю"),
-                 dated(QStringLiteral("история-%1")), QStringLiteral("CSV (*.csv)"),
-                 QStringLiteral("csv"), &RegisterWindow::exportHistory);
-    addScopeMenu(ui->pushButton_report, QStringLiteral("Сохранить отчёт о передаче"),
-                 dated(QStringLiteral("передача-%1")), QStringLiteral("PDF (*.pdf)"),
-                 QStringLiteral("pdf"), &RegisterWindow::saveReport);
+    addScopeMenu(ui->pushButton_exportHistory, Texts::RegisterView::saveHistoryTitle(),
+                 Texts::RegisterView::historyFileName(QDate::currentDate()),
+                 Texts::RegisterView::csvFilter(), QStringLiteral("csv"),
+                 &RegisterWindow::exportHistory);
+    addScopeMenu(ui->pushButton_report, Texts::RegisterView::saveReportTitle(),
+                 Texts::RegisterView::reportFileName(QDate::currentDate()),
+                 Texts::RegisterView::pdfFilter(), QStringLiteral("pdf"),
+                 &RegisterWindow::saveReport);
     showHistory();
 }
 
@@ -149,15 +149,14 @@ void RegisterWindow::showSource()
     const LuminaireRegister *reading = readingRegister();
     const bool open = reading->isOpen();
     if (open) {
-        ui->label_file->setText(QStringLiteral("Показан %1").arg(reading->source()));
+        ui->label_file->setText(Texts::RegisterView::shown(reading->source()));
     } else {
         // Nothing is read where nothing is recorded; why records are not kept says it all.
         QString problem = m_recording->problem();
         if (problem.isEmpty())
             problem = reading->problem();
-        ui->label_file->setText(problem.isEmpty()
-                                    ? QStringLiteral("Реестр не открыт")
-                                    : QStringLiteral("Реестр не ведётся: %1").arg(problem));
+        ui->label_file->setText(problem.isEmpty() ? Texts::RegisterView::notOpen()
+                                                  : Texts::RegisterView::notKept(problem));
     }
     for (QWidget *needsRegister :
          {static_cast<QWidget *>(ui->lineEdit_search), static_cast<QWidget *>(ui->splitter),
@@ -194,11 +193,11 @@ void RegisterWindow::addScopeMenu(QPushButton *button, const QString &title, con
     QAction *shown = menu->addAction(QString());
     connect(menu, &QMenu::aboutToShow, this, [this, selected, shown] {
         const qsizetype count = ui->tableView_luminaires->selectionModel()->selectedRows().size();
-        selected->setText(QStringLiteral("Выбранные светильники (%1)…").arg(count));
+        selected->setText(Texts::RegisterView::selectedLuminaires(int(count)));
         selected->setEnabled(count > 0);
         shown->setText(ui->lineEdit_search->text().isEmpty()
-                           ? QStringLiteral("Все светильники реестра…")
-                           : QStringLiteral("Все найденные светильники…"));
+                           ? Texts::RegisterView::allLuminaires()
+                           : Texts::RegisterView::foundLuminaires());
     });
     for (const auto &[action, scope] :
          {std::pair{selected, Scope::Selected}, std::pair{shown, Scope::Shown}}) {
@@ -289,11 +288,10 @@ void RegisterWindow::showHistory()
     m_historyShown = 0;
     if (serialNumber.isEmpty()) {
         m_history->setSerialNumber({});
-        ui->label_history->setText(QStringLiteral("История: выберите светильник в таблице"));
+        ui->label_history->setText(Texts::RegisterView::chooseLuminaire());
         return;
     }
-    ui->label_history->setText(QStringLiteral("История светильника %1, последние операции сверху")
-                                   .arg(SerialNumber::shown(serialNumber)));
+    ui->label_history->setText(Texts::RegisterView::history(SerialNumber::shown(serialNumber)));
     m_history->setSerialNumber(serialNumber);
     showMoreHistory();
     ui->textBrowser_history->verticalScrollBar()->setValue(0);
@@ -361,7 +359,7 @@ template <typename Write> QString saveWhole(const QString &path, Write write)
         return file.errorString();
     if (!write(file)) {
         file.cancelWriting();
-        return file.errorString().isEmpty() ? QStringLiteral("реестр не прочитан")
+        return file.errorString().isEmpty() ? Texts::RegisterView::registerNotRead()
                                             : file.errorString();
     }
     if (!file.commit())
@@ -378,9 +376,8 @@ bool RegisterWindow::exportLuminaires(const QString &path)
     const QString error = saveWhole(
         path, [&](QSaveFile &file) { return reading()->exportLuminairesCsv(&file, search); });
     QApplication::restoreOverrideCursor();
-    tell(error.isEmpty()
-             ? QStringLiteral("Светильники сохранены (%1): %2").arg(reading()->source(), path)
-             : QStringLiteral("Не удалось сохранить %1: %2").arg(path, error));
+    tell(error.isEmpty() ? Texts::RegisterView::luminairesSaved(reading()->source(), path)
+                         : Texts::RegisterView::notSavedTo(path, error));
     return error.isEmpty();
 }
 
@@ -391,9 +388,8 @@ bool RegisterWindow::exportHistory(const QString &path, Scope scope)
     const QString error = saveWhole(
         path, [&](QSaveFile &file) { return reading()->exportHistoryCsv(&file, serialNumbers); });
     QApplication::restoreOverrideCursor();
-    tell(error.isEmpty()
-             ? QStringLiteral("История сохранена (%1): %2").arg(reading()->source(), path)
-             : QStringLiteral("Не удалось сохранить %1: %2").arg(path, error));
+    tell(error.isEmpty() ? Texts::RegisterView::historySaved(reading()->source(), path)
+                         : Texts::RegisterView::notSavedTo(path, error));
     return error.isEmpty();
 }
 
@@ -403,8 +399,7 @@ bool RegisterWindow::saveReport(const QString &path, Scope scope)
     HandoverReport report(chosenLuminaires(scope), reading()->source());
     const bool written = report.writePdf(path);
     QApplication::restoreOverrideCursor();
-    tell(written
-             ? QStringLiteral("Отчёт о передаче сохранён (%1): %2").arg(reading()->source(), path)
-             : QStringLiteral("Не удалось сохранить %1: %2").arg(path, report.errorString()));
+    tell(written ? Texts::RegisterView::reportSaved(reading()->source(), path)
+                 : Texts::RegisterView::notSavedTo(path, report.errorString()));
     return written;
 }

@@ -1,5 +1,6 @@
 #include "serverdialog.h"
 #include "serversetting.h"
+#include "texts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,16 +12,8 @@ ServerDialog::ServerDialog(const QString &setting, QWidget *parent)
     , m_edit(new QLineEdit(setting, this))
     , m_problem(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("Сервер реестра"));
-    auto *hint = new QLabel(
-        QStringLiteral("Реестр команды на сервере PostgreSQL: адрес вида "
-                       "<tt>postgresql://техник@сервер/talvera?sslmode=require</tt> или имя службы "
-                       "<tt>service=talvera</tt>. Пустое поле — только реестр этого компьютера."
-                       "<br>Пароль здесь не хранится: он берётся из файла паролей PostgreSQL "
-                       "(~/.pgpass, %APPDATA%\\postgresql\\pgpass.conf).<br>Записи всегда "
-                       "сохраняются на этом компьютере и отправляются на сервер, когда он "
-                       "доступен."),
-        this);
+    setWindowTitle(Texts::Window::serverDialogTitle());
+    auto *hint = new QLabel(Texts::Window::serverDialogHint(), this);
     hint->setWordWrap(true);
     m_edit->setObjectName(QStringLiteral("lineEdit_server"));
     m_edit->setMinimumWidth(420);

@@ -1,0 +1,171 @@
+#include "clioptions.h"
+#include "luminaireregister.h"
+#include "serialnumber.h"
+#include "texts.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QCommandLineOption valued(const char *name, const QString &description, const char *valueName)
+{
+    return QCommandLineOption(QLatin1String(name), description, QLatin1String(valueName));
+}
+
+QCommandLineOption flag(const char *name, const QString &description)
+{
+    return QCommandLineOption(QLatin1String(name), description);
+}
+
+} // namespace
+
+CliOptions::CliOptions()
+    : m_help(m_parser.addHelpOption())
+    , m_version(m_parser.addVersionOption())
+    , m_port(valued("port", Texts::Cli::portOption(), "PORT"))
+    , m_serial(valued("serial", Texts::Cli::serialOption(), "HEX"))
+    , m_listPorts(flag("list-ports", Texts::Cli::listPortsOption()))
+    , m_json(flag("json", Texts::Cli::jsonOption()))
+    , m_keepGoing(flag("keep-going", Texts::Cli::keepGoingOption()))
+    , m_trace(flag("trace", Texts::Cli::traceOption()))
+    , m_register(valued("register", Texts::Cli::registerOption(LuminaireRegister::defaultPath()),
+                        "FILE|SERVER"))
+    , m_sendRegister(flag("send-register", Texts::Cli::sendRegisterOption()))
+    , m_noRegister(flag("no-register", Texts::Cli::noRegisterOption()))
+    , m_place(valued("place", Texts::Cli::placeOption(), "TEXT"))
+    , m_note(valued("note", Texts::Cli::noteOption(), "TEXT"))
+    , m_exportRegister(valued("export-register", Texts::Cli::exportRegisterOption(), "FILE"))
+    , m_search(valued("search", Texts::Cli::searchOption(), "TEXT"))
+{
+    m_parser.setApplicationDescription(Texts::Cli::description());
+    m_parser.addOptions({m_port, m_serial, m_listPorts, m_json, m_keepGoing, m_trace, m_register,
+                         m_noRegister, m_place, m_note, m_exportRegister, m_search,
+                         m_sendRegister});
+    m_parser.addPositionalArgument(QStringLiteral("commands"),
+                                   Texts::Cli::commandsArgument(CliSession::commandNames()),
+                                   QStringLiteral("COMMAND..."));
+}
+
+QString CliOptions::helpText() const
+{
+    return m_parser.helpText() + Texts::Cli::helpTail();
+}
+
+bool CliOptions::json() const
+{
+    return m_parser.isSet(m_json);
+}
+
+bool CliOptions::trace() const
+{
+    return m_parser.isSet(m_trace);
+}
+
+QString CliOptions::exportPath() const
+{
+    return m_parser.value(m_exportRegister);
+}
+
+QString CliOptions::search() const
+{
+    return m_parser.value(m_search);
+}
+
+QString CliOptions::parse(const QStringList &arguments)
+{
+    if (!m_parser.parse(arguments))
+        return m_parser.errorText();
+    if (m_parser.isSet(m_help) || m_parser.isSet(QStringLiteral("help-all"))) {
+        m_action = Action::Help;
+        return {};
+    }
+    if (m_parser.isSet(m_version)) {
+        m_action = Action::Version;
+        return {};
+    }
+    // Given twice, the last would win unnoticed and might name the wrong port or luminaire.
+    // (--register is the exception: a file and a server may both be given.)
+    for (const QCommandLineOption &option :
+         {m_port, m_serial, m_place, m_note, m_exportRegister, m_search}) {
+        const QStringList values = m_parser.values(option);
+        if (values.size() > 1)
+            return Texts::Cli::givenTwice(option.names().constFirst(), values);
+    }
+    const bool commandsGiven = !m_parser.positionalArguments().isEmpty();
+    if (m_parser.isSet(m_listPorts)) {
+        if (m_parser.isSet(m_port) || commandsGiven)
+            return Texts::Cli::listPortsAlone();
+        m_action = Action::ListPorts;
+        return {};
+    }
+    if (const QString problem = checkRegister(); !problem.isEmpty())
+        return problem;
+    const bool fieldsGiven = m_parser.isSet(m_place) || m_parser.isSet(m_note);
+    if (m_parser.isSet(m_sendRegister)) {
+        if (m_session.server.isEmpty())
+            return Texts::Cli::sendNeedsServer();
+        if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven ||
+            m_parser.isSet(m_exportRegister))
+            return Texts::Cli::sendAlone();
+        m_action = Action::SendRegister;
+        return {};
+    }
+    if (m_parser.isSet(m_exportRegister)) {
+        if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven)
+            return Texts::Cli::exportAlone();
+        m_action = Action::ExportRegister;
+        return {};
+    }
+    if (m_parser.isSet(m_search))
+        return Texts::Cli::searchWithExport();
+    m_action = Action::Run;
+    return checkRun();
+}
+
+QString CliOptions::checkRegister()
+{
+    if (m_parser.isSet(m_noRegister) &&
+        (m_parser.isSet(m_register) || m_parser.isSet(m_place) || m_parser.isSet(m_note) ||
+         m_parser.isSet(m_exportRegister) || m_parser.isSet(m_sendRegister)))
+        return Texts::Cli::noRegisterAlone();
+    m_session.recording = !m_parser.isSet(m_noRegister);
+    for (const QString &value : m_parser.values(m_register)) {
+        if (ServerSetting::namesServer(value)) {
+            if (!m_session.server.isEmpty())
+                return Texts::Cli::oneServer();
+            m_session.server = ServerSetting(value);
+            if (!m_session.server.isValid())
+                return Texts::Cli::badServer(m_session.server.problem());
+        } else {
+            if (!m_session.registerPath.isEmpty())
+                return Texts::Cli::oneFile();
+            m_session.registerPath = value;
+        }
+    }
+    return {};
+}
+
+QString CliOptions::checkRun()
+{
+    if (m_parser.isSet(m_place))
+        m_session.place = m_parser.value(m_place);
+    if (m_parser.isSet(m_note))
+        m_session.note = m_parser.value(m_note);
+    // As the window takes it: a name pasted with a space around it still names the port.
+    m_session.port = m_parser.value(m_port).trimmed();
+    m_session.json = json();
+    m_session.keepGoing = m_parser.isSet(m_keepGoing);
+    if (m_parser.isSet(m_serial)) {
+        QByteArray serialNumber;
+        if (!SerialNumber::fromText(m_parser.value(m_serial), serialNumber))
+            return Texts::Cli::badSerialNumber(m_parser.value(m_serial));
+        m_session.serialNumber = serialNumber;
+    }
+    for (const QString &name : m_parser.positionalArguments()) {
+        const std::optional<CliSession::Command> command = CliSession::commandNamed(name);
+        if (!command)
+            return Texts::Cli::unknownCommand(name, CliSession::commandNames());
+        m_session.commands.append(*command);
+    }
+    return m_session.usageProblem();
+}

@@ -1,0 +1,56 @@
+#ifndef CLIOPTIONS_H
+#define CLIOPTIONS_H
+
+#include "clisession.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+// talvera-cli's command line: what it may say, and what a given line asks for. Checked whole
+// before anything is opened, so that a usage error sends nothing and records nothing.
+class CliOptions
+{
+public:
+    enum class Action { Help, Version, ListPorts, SendRegister, ExportRegister, Run };
+
+    CliOptions();
+
+    // Empty when the arguments can be acted on; otherwise why not, in one line.
+    QString parse(const QStringList &arguments);
+
+    Action action() const { return m_action; }
+    QString helpText() const;
+    bool json() const;
+    bool trace() const;
+    QString exportPath() const;
+    QString search() const;
+    // The run asked for, with its commands, luminaire and register.
+    CliSession &session() { return m_session; }
+
+private:
+    QString checkRegister();
+    QString checkRun();
+
+    QCommandLineParser m_parser;
+    QCommandLineOption m_help;
+    QCommandLineOption m_version;
+    QCommandLineOption m_port;
+    QCommandLineOption m_serial;
+    QCommandLineOption m_listPorts;
+    QCommandLineOption m_json;
+    QCommandLineOption m_keepGoing;
+    QCommandLineOption m_trace;
+    QCommandLineOption m_register;
+    QCommandLineOption m_sendRegister;
+    QCommandLineOption m_noRegister;
+    QCommandLineOption m_place;
+    QCommandLineOption m_note;
+    QCommandLineOption m_exportRegister;
+    QCommandLineOption m_search;
+    Action m_action = Action::Run;
+    CliSession m_session;
+};
+
+#endif // CLIOPTIONS_H

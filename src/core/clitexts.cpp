@@ -1,0 +1,258 @@
+#include "texts.h"
+
+namespace Texts {
+
+QString Cli::description()
+{
+    return QStringLiteral(
+        "Reads a luminaire's serial number, switches its light mode, measures its "
+        "temperature and reads its firmware version over RS-485.");
+}
+
+QString Cli::portOption()
+{
+    return QStringLiteral("Serial port: a listed name (ttyUSB0, COM5) or a device path "
+                          "(/dev/ttyUSB0).");
+}
+
+QString Cli::serialOption()
+{
+    return QStringLiteral("The luminaire's serial number: 16 hex digits, spaces allowed.");
+}
+
+QString Cli::listPortsOption()
+{
+    return QStringLiteral("List the ports that can be opened now, with --json as objects (name, "
+                          "path, description, vendorId, productId).");
+}
+
+QString Cli::jsonOption()
+{
+    return QStringLiteral("Print one JSON object a line: one per command, or one per port.");
+}
+
+QString Cli::keepGoingOption()
+{
+    return QStringLiteral("Run the remaining commands after one fails.");
+}
+
+QString Cli::traceOption()
+{
+    return QStringLiteral("Print the bytes on the line to stderr.");
+}
+
+QString Cli::registerOption(const QString &defaultPath)
+{
+    return QStringLiteral("Record to this register file instead of the shared one (%1); or, given "
+                          "a PostgreSQL connection (postgresql://USER@HOST/DB?sslmode=…, "
+                          "postgres://…, service=NAME or other libpq keyword=value pairs), also "
+                          "send the records to that team register. Give it twice for both.")
+        .arg(defaultPath);
+}
+
+QString Cli::sendRegisterOption()
+{
+    return QStringLiteral("Send the records waiting for the team register's server and exit (no "
+                          "port is opened).");
+}
+
+QString Cli::noRegisterOption()
+{
+    return QStringLiteral("Record nothing to the register.");
+}
+
+QString Cli::placeOption()
+{
+    return QStringLiteral("Record where the luminaire hangs, in the register.");
+}
+
+QString Cli::noteOption()
+{
+    return QStringLiteral("Record a note on the luminaire, in the register.");
+}
+
+QString Cli::exportRegisterOption()
+{
+    return QStringLiteral("Write the register's luminaires as CSV to FILE (no port is opened).");
+}
+
+QString Cli::searchOption()
+{
+    return QStringLiteral("With --export-register: only luminaires whose serial number, place or "
+                          "note holds TEXT.");
+}
+
+QString Cli::commandsArgument(const QStringList &commands)
+{
+    return commands.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString Cli::helpTail()
+{
+    return QStringLiteral(R"(
+Commands, run in the order given on one luminaire:
+  serial        read the serial number (only one luminaire may be on the line)
+  off           switch the light off
+  standby       standby light, 30%
+  alarm         alarm light, 100%
+  temperature   measure the temperature
+  version       read the firmware version
+All but serial name the luminaire by its serial number: give --serial, or put serial before them.
+Each gives the luminaire bus address 1 while it works and puts it back at address 0.
+
+Every run is recorded in the luminaire register shared with the window, unless --no-register:
+each command with its lines and values, each luminaire that answered with its latest values.
+  talvera-cli --port ttyUSB0 --place "Корпус 2, этаж 3" --note "над дверью" serial version
+  talvera-cli --export-register luminaires.csv --search "этаж 3"
+
+With a team register on a PostgreSQL server, each record is kept locally first and sent in the
+background; what the server does not take before the exit waits locally for the next run
+(stderr says how many). The password comes from ~/.pgpass or the service file, never from here.
+  talvera-cli --register postgresql://bench1@db.example/talvera?sslmode=require --port ttyUSB0 serial
+  talvera-cli --register service=talvera --send-register
+
+Exit codes:
+  0    every command succeeded (warnings allowed)
+  1    a command failed
+  2    usage error (nothing sent)
+  3    the port cannot be opened
+  4    the output cannot be written (closed pipe, full disk, closed stdout): the run stops,
+       the luminaire is put back at address 0, the rest of the log goes to stderr
+  130  stopped by Ctrl+C, SIGTERM or SIGHUP: the exchange under way ends and the luminaire
+       is put back at address 0 first; a second signal changes nothing, a third ends the
+       tool at once
+  Ctrl+\ (SIGQUIT) ends it at once, without putting the luminaire back.
+
+Examples:
+  talvera-cli --list-ports
+  talvera-cli --port ttyUSB0 serial
+  talvera-cli --port /dev/ttyUSB0 --json serial alarm temperature version off
+  talvera-cli --port COM5 --serial "0123 4567 89AB CDEF" standby
+)");
+}
+
+QString Cli::givenTwice(const QString &option, const QStringList &values)
+{
+    return QStringLiteral("--%1 given more than once (\"%2\")")
+        .arg(option, values.join(QStringLiteral("\", \"")));
+}
+
+QString Cli::listPortsAlone()
+{
+    return QStringLiteral("--list-ports takes no port and no commands");
+}
+
+QString Cli::noRegisterAlone()
+{
+    return QStringLiteral("--no-register records nothing: it takes no --register, --place, --note, "
+                          "--export-register or --send-register");
+}
+
+QString Cli::oneServer()
+{
+    return QStringLiteral("--register names one server at most");
+}
+
+QString Cli::oneFile()
+{
+    return QStringLiteral("--register names one file at most");
+}
+
+QString Cli::badServer(const QString &problem)
+{
+    return QStringLiteral("--register: ") + problem;
+}
+
+QString Cli::sendNeedsServer()
+{
+    return QStringLiteral("--send-register needs --register with a server");
+}
+
+QString Cli::sendAlone()
+{
+    return QStringLiteral(
+        "--send-register takes no port, commands, --place, --note or --export-register");
+}
+
+QString Cli::exportAlone()
+{
+    return QStringLiteral("--export-register takes no port, commands, --place or --note");
+}
+
+QString Cli::searchWithExport()
+{
+    return QStringLiteral("--search goes with --export-register");
+}
+
+QString Cli::badSerialNumber(const QString &given)
+{
+    return QStringLiteral("--serial \"%1\" is not a serial number (16 hex digits, spaces allowed)")
+        .arg(given);
+}
+
+QString Cli::unknownCommand(const QString &given, const QStringList &commands)
+{
+    return QStringLiteral("unknown command \"%1\" (%2)")
+        .arg(given, commands.join(QLatin1Char(' ')));
+}
+
+QString Cli::portRequired()
+{
+    return QStringLiteral("--port is required to run commands");
+}
+
+QString Cli::noCommand(const QStringList &commands)
+{
+    return QStringLiteral("no command given (%1)").arg(commands.join(QLatin1Char(' ')));
+}
+
+QString Cli::needsSerialNumber(const QString &command)
+{
+    return QStringLiteral("%1 needs --serial or the serial command before it").arg(command);
+}
+
+QString Cli::fieldsWithoutSerialNumber()
+{
+    return QStringLiteral("--place and --note not recorded: the serial number is unknown");
+}
+
+QString Cli::notRecording(const QString &problem)
+{
+    return QStringLiteral("записи в реестр не ведутся: ") + problem;
+}
+
+QString Cli::leftWaiting(qint64 waiting, const QString &server, const QString &problem)
+{
+    const QString records =
+        waiting < 0 ? QStringLiteral("записи ждут") : QStringLiteral("%1 зап. ждут").arg(waiting);
+    QString line = QStringLiteral("%1 отправки на сервер реестра %2 и останутся в локальном "
+                                  "реестре до следующей отправки")
+                       .arg(records, server);
+    if (!problem.isEmpty())
+        line += QStringLiteral(": ") + problem;
+    return line;
+}
+
+QString Cli::exported(const QString &source)
+{
+    return QStringLiteral("выгружен ") + source;
+}
+
+QString Cli::cannotWrite(const QString &path, const QString &why)
+{
+    return QStringLiteral("cannot write %1: %2").arg(path, why);
+}
+
+QString Cli::stoppedBy(const QString &signal)
+{
+    return QStringLiteral("stopped by ") + signal;
+}
+
+QString Cli::outputLost(const QString &why)
+{
+    return QStringLiteral("the output cannot be written (%1): stopping; the rest of the log "
+                          "follows here")
+        .arg(why);
+}
+
+} // namespace Texts

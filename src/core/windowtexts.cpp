@@ -1,0 +1,308 @@
+#include "texts.h"
+#include "timeformat.h"
+
+#include <QStringList>
+
+namespace Texts {
+
+QString Window::noAnswer()
+{
+    return QStringLiteral("нет ответа");
+}
+
+QString Window::serverButton()
+{
+    return QStringLiteral("Сервер реестра…");
+}
+
+QString Window::serverDialogTitle()
+{
+    return QStringLiteral("Сервер реестра");
+}
+
+QString Window::serverDialogHint()
+{
+    return QStringLiteral(
+        "Реестр команды на сервере PostgreSQL: адрес вида "
+        "<tt>postgresql://техник@сервер/talvera?sslmode=require</tt> или имя "
+        "службы <tt>service=talvera</tt>. Пустое поле — только реестр этого "
+        "компьютера.<br>Пароль здесь не хранится: он берётся из файла паролей "
+        "PostgreSQL (~/.pgpass, %APPDATA%\\postgresql\\pgpass.conf).<br>Записи "
+        "всегда сохраняются на этом компьютере и отправляются на сервер, когда он "
+        "доступен.");
+}
+
+QString Window::allSent()
+{
+    return QStringLiteral("Реестр команды: всё отправлено");
+}
+
+QString Window::sending(const QString &waiting)
+{
+    return QStringLiteral("Отправляется на сервер: %1").arg(waiting);
+}
+
+QString Window::waitingToSend(const QString &waiting)
+{
+    return QStringLiteral("Ждут отправки на сервер: %1").arg(waiting);
+}
+
+QString Window::notRecording()
+{
+    return QStringLiteral("Реестр не ведётся");
+}
+
+QString Window::notRecordingBecause(const QString &problem)
+{
+    return QStringLiteral("Записи в реестр не ведутся: ") + problem;
+}
+
+QString Window::newLuminaire()
+{
+    return QStringLiteral("Новый светильник: в реестре его ещё нет");
+}
+
+QString Window::knownLuminaire(const QString &place, const QString &note, const QDateTime &lastSeen)
+{
+    QStringList parts;
+    parts.append(place.isEmpty() ? QStringLiteral("место не указано")
+                                 : QStringLiteral("место «%1»").arg(place));
+    if (!note.isEmpty())
+        parts.append(QStringLiteral("примечание «%1»").arg(note));
+    parts.append(QStringLiteral("последний раз %1").arg(TimeFormat::shown(lastSeen)));
+    return QStringLiteral("В реестре: ") + parts.join(QStringLiteral(", "));
+}
+
+QString Window::placeSaved(const QString &serialNumber)
+{
+    return QStringLiteral("Место сохранено: %1").arg(serialNumber);
+}
+
+QString Window::noteSaved(const QString &serialNumber)
+{
+    return QStringLiteral("Примечание сохранено: %1").arg(serialNumber);
+}
+
+QString Window::logTitle(const QDateTime &saved)
+{
+    return QStringLiteral("Журнал, %1").arg(TimeFormat::shown(saved));
+}
+
+QString Window::logSaved(const QString &path)
+{
+    return QStringLiteral("Журнал сохранён: %1").arg(path);
+}
+
+QString Window::logNotSaved(const QString &path, const QString &why)
+{
+    return QStringLiteral("Не удалось сохранить журнал в %1: %2").arg(path, why);
+}
+
+QString Window::saveLogTitle()
+{
+    return QStringLiteral("Сохранить журнал");
+}
+
+QString Window::htmlLogFilter()
+{
+    return QStringLiteral("Страница HTML, как в окне (*.html *.htm)");
+}
+
+QString Window::textLogFilter()
+{
+    return QStringLiteral("Текст (*.txt)");
+}
+
+QString Window::logFileName(const QDateTime &now)
+{
+    return QStringLiteral("журнал-%1.html").arg(TimeFormat::fileMinute(now));
+}
+
+QString RegisterView::close()
+{
+    return QStringLiteral("Закрыть");
+}
+
+QString RegisterView::shown(const QString &source)
+{
+    return QStringLiteral("Показан %1").arg(source);
+}
+
+QString RegisterView::notOpen()
+{
+    return QStringLiteral("Реестр не открыт");
+}
+
+QString RegisterView::notKept(const QString &problem)
+{
+    return QStringLiteral("Реестр не ведётся: %1").arg(problem);
+}
+
+QString RegisterView::saved(const QString &serialNumber)
+{
+    return QStringLiteral("Сохранено в реестре: %1").arg(serialNumber);
+}
+
+QString RegisterView::notSaved(const QString &why)
+{
+    return QStringLiteral("Не сохранено в реестре: %1").arg(why);
+}
+
+QString RegisterView::chooseLuminaire()
+{
+    return QStringLiteral("История: выберите светильник в таблице");
+}
+
+QString RegisterView::history(const QString &serialNumber)
+{
+    return QStringLiteral("История светильника %1, последние операции сверху").arg(serialNumber);
+}
+
+QString RegisterView::selectedLuminaires(int count)
+{
+    return QStringLiteral("Выбранные светильники (%1)…").arg(count);
+}
+
+QString RegisterView::allLuminaires()
+{
+    return QStringLiteral("Все светильники реестра…");
+}
+
+QString RegisterView::foundLuminaires()
+{
+    return QStringLiteral("Все найденные светильники…");
+}
+
+QString RegisterView::saveLuminairesTitle()
+{
+    return QStringLiteral("Сохранить светильники");
+}
+
+QString RegisterView::saveHistoryTitle()
+{
+    return QStringLiteral("Сохранить историю");
+}
+
+QString RegisterView::saveReportTitle()
+{
+    return QStringLiteral("Сохранить отчёт о передаче");
+}
+
+QString RegisterView::luminairesFileName(const QDate &date)
+{
+    return QStringLiteral("светильники-%1").arg(TimeFormat::fileDate(date));
+}
+
+QString RegisterView::historyFileName(const QDate &date)
+{
+    return QStringLiteral("история-%1").arg(TimeFormat::fileDate(date));
+}
+
+QString RegisterView::reportFileName(const QDate &date)
+{
+    return QStringLiteral("передача-%1").arg(TimeFormat::fileDate(date));
+}
+
+QString RegisterView::csvFilter()
+{
+    return QStringLiteral("CSV (*.csv)");
+}
+
+QString RegisterView::pdfFilter()
+{
+    return QStringLiteral("PDF (*.pdf)");
+}
+
+QString RegisterView::luminairesSaved(const QString &source, const QString &path)
+{
+    return QStringLiteral("Светильники сохранены (%1): %2").arg(source, path);
+}
+
+QString RegisterView::historySaved(const QString &source, const QString &path)
+{
+    return QStringLiteral("История сохранена (%1): %2").arg(source, path);
+}
+
+QString RegisterView::reportSaved(const QString &source, const QString &path)
+{
+    return QStringLiteral("Отчёт о передаче сохранён (%1): %2").arg(source, path);
+}
+
+QString RegisterView::notSavedTo(const QString &path, const QString &why)
+{
+    return QStringLiteral("Не удалось сохранить %1: %2").arg(path, why);
+}
+
+QString RegisterView::registerNotRead()
+{
+    return QStringLiteral("реестр не прочитан");
+}
+
+QString Handover::title()
+{
+    return QStringLiteral("Передача светильников");
+}
+
+QString Handover::pageNumber(int page, int pages)
+{
+    return QStringLiteral("Страница %1 из %2").arg(page).arg(pages);
+}
+
+QString Handover::made(const QDateTime &made, const QString &host, const QString &user,
+                       int luminaires)
+{
+    return QStringLiteral("Составлен %1, компьютер %2, пользователь %3. Светильников: %4.")
+        .arg(TimeFormat::shown(made), host, user, QString::number(luminaires));
+}
+
+QString Handover::source(const QString &source)
+{
+    return QStringLiteral("Источник: %1.").arg(source);
+}
+
+QString Handover::number()
+{
+    return QStringLiteral("№");
+}
+
+QString Handover::place()
+{
+    return QStringLiteral("Место");
+}
+
+QString Handover::serialNumber()
+{
+    return QStringLiteral("Серийный номер");
+}
+
+QString Handover::firmware()
+{
+    return QStringLiteral("Прошивка");
+}
+
+QString Handover::temperature()
+{
+    return QStringLiteral("Температура, °C");
+}
+
+QString Handover::lastResult()
+{
+    return QStringLiteral("Последний результат");
+}
+
+QString Handover::handedOver()
+{
+    return QStringLiteral("Передал");
+}
+
+QString Handover::received()
+{
+    return QStringLiteral("Принял");
+}
+
+QString Handover::pdfNotStarted()
+{
+    return QStringLiteral("не удалось начать PDF");
+}
+
+} // namespace Texts
