@@ -125,8 +125,7 @@ QJsonValue usbId(bool present, quint16 id)
 {
     if (!present)
         return QJsonValue::Null;
-    // As the window's port list shows them, and lsusb: 0403:6001.
-    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
+    return Texts::usbId(id);
 }
 
 QByteArray portJson(const QSerialPortInfo &info)

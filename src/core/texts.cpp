@@ -229,6 +229,11 @@ QString Operation::noVersionData()
     return QStringLiteral("нет данных");
 }
 
+QString usbId(quint16 id)
+{
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QString temperature(double celsius, bool decimalComma)
 {
     // In whole tenths, so that halves go away from zero and no "-0.0" can appear; a luminaire's

@@ -79,6 +79,8 @@ QString saveLogTitle();
 QString htmlLogFilter();
 QString textLogFilter();
 QString logFileName(const QDateTime &now);
+// A USB adapter's vendor and product, as the port box's tooltip shows them.
+QString usbIds(quint16 vendorId, quint16 productId);
 } // namespace Window
 
 // The register window: the source it shows, the chosen luminaire's history, the exports.
@@ -169,6 +171,9 @@ QString cannotWrite(const QString &path, const QString &why);
 QString stoppedBy(const QString &signal);
 QString outputLost(const QString &why);
 } // namespace Cli
+
+// A USB vendor or product id as lsusb and the adapter's label show it: 0403, 6001.
+QString usbId(quint16 id);
 
 // A measured value as the log shows it: one decimal, halves away from zero, never "-0.0"; with a
 // decimal comma where a Russian reader or spreadsheet expects one.

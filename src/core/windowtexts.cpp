@@ -118,6 +118,11 @@ QString Window::logFileName(const QDateTime &now)
     return QStringLiteral("журнал-%1.html").arg(TimeFormat::fileMinute(now));
 }
 
+QString Window::usbIds(quint16 vendorId, quint16 productId)
+{
+    return QStringLiteral("USB VID:PID %1:%2").arg(usbId(vendorId), usbId(productId));
+}
+
 QString RegisterView::close()
 {
     return QStringLiteral("Закрыть");

@@ -1,4 +1,5 @@
 #include "portchoice.h"
+#include "texts.h"
 
 #include <QSerialPortInfo>
 #include <QSettings>
@@ -25,12 +26,8 @@ QString PortChoice::Port::toolTip() const
     QStringList lines;
     if (!description.isEmpty())
         lines.append(description);
-    if (usb) {
-        const auto hex = [](quint16 id) {
-            return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
-        };
-        lines.append(QStringLiteral("USB VID:PID %1:%2").arg(hex(vendorId), hex(productId)));
-    }
+    if (usb)
+        lines.append(Texts::Window::usbIds(vendorId, productId));
     if (!location.isEmpty())
         lines.append(location);
     return lines.join(QLatin1Char('\n'));
