@@ -121,6 +121,19 @@ inline const QString noContact = QStringLiteral("Не удалось устан�
 inline const QString contact = QStringLiteral("Связь со светильником установлена");
 inline const QString addressReset = QStringLiteral("Адрес светильника сброшен");
 inline const QString resetFailed = QStringLiteral("Не удалось сбросить адрес светильника: ");
+// Where a luminaire whose reset went unconfirmed may be, and how to bring it back.
+inline const QString mayBeAtWorkAddress =
+    QStringLiteral("Светильник не подтвердил возврат на адрес 0 и, возможно, остался на временном "
+                   "адресе 1: проверьте линию и нажмите «Запрос» — он найдёт светильник на адресе "
+                   "1 и вернёт его на адрес 0");
+inline QString mayBeAtWorkAddressCli(const QString &port)
+{
+    return QStringLiteral("talvera-cli: светильник не подтвердил возврат на адрес 0 и, возможно, "
+                          "остался на временном адресе 1, где следующий светильник столкнётся с "
+                          "ним: проверьте линию и выполните talvera-cli --port %1 serial — команда "
+                          "найдёт его на адресе 1 и вернёт на адрес 0")
+        .arg(port);
+}
 
 inline const QString modeTitle = QStringLiteral("Установка режима: ");
 inline const QString modeNotSet = QStringLiteral("Режим не установлен: ");

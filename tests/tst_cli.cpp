@@ -117,6 +117,8 @@ private slots:
     void chainedSession();
     void serialNumberAtWorkAddress();
     void json();
+    void resetNotConfirmed_data();
+    void resetNotConfirmed();
     void answersOutOfStep_data();
     void answersOutOfStep();
     void usageErrors_data();
@@ -194,12 +196,12 @@ void tst_Cli::commands_data()
                              Expected::statusText(15)),
                        reset}
         << 1 << 0;
-    QTest::newRow("reset lost is a warning")
+    QTest::newRow("reset lost: the luminaire may be left at the work address")
         << named + QStringList{"alarm"}
         << QList<Fault>{ok, ok, Fault::silence(), Fault::silence(), Fault::silence()}
         << QStringList{alarmTitle, contact, offToAlarm,
                        warning(Expected::resetFailed + Expected::noAnswer)}
-        << 0 << int(Serial::WorkAddress);
+        << 5 << int(Serial::WorkAddress);
 }
 
 void tst_Cli::commands()
@@ -217,9 +219,13 @@ void tst_Cli::commands()
 
     QCOMPARE(cli.finish(), exitCode);
     QCOMPARE(cli.lines(), lines);
-    // The line trace, where there is one, is the only thing that goes to stderr.
-    if (!arguments.contains(QLatin1String("--trace")))
-        QVERIFY2(cli.errorOutput().isEmpty(), qPrintable(cli.errorOutput()));
+    // The line trace, where there is one, is the only thing that goes to stderr, but for where
+    // a luminaire left in doubt may be.
+    const QString errors = cli.errorOutput();
+    if (exitCode == 5)
+        QCOMPARE(errors, Expected::mayBeAtWorkAddressCli(device.portName()) + QLatin1Char('\n'));
+    else if (!arguments.contains(QLatin1String("--trace")))
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
     QCOMPARE(device.pendingFaults(), 0);
     QCOMPARE(device.luminaire().address(), quint8(address));
 }
@@ -321,6 +327,9 @@ void tst_Cli::json()
         QVERIFY(o.value("durationMs").isDouble());
         QCOMPARE(o.value("entries").toArray().first().toObject().value("kind").toString(),
                  QStringLiteral("title"));
+        // Said of every luminaire given the work address; the serial number was read at 0.
+        QCOMPARE(o.value("addressResetConfirmed"),
+                 i == 0 ? QJsonValue(QJsonValue::Undefined) : QJsonValue(true));
     }
 
     QCOMPARE(objects.at(1).value("previousMode").toInt(-1), 0);
@@ -345,6 +354,74 @@ void tst_Cli::json()
     }
 }
 
+void tst_Cli::resetNotConfirmed_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<int>("address");
+
+    const Fault ok;
+    const QStringList alarm{"alarm"};
+    QTest::newRow("replies lost") << alarm
+                                  << QList<Fault>{ok, ok, Fault::dropReply(), Fault::dropReply(),
+                                                  Fault::dropReply()}
+                                  << int(Serial::DefaultAddress);
+    QTest::newRow("requests lost")
+        << alarm
+        << QList<Fault>{ok, ok, Fault::dropRequest(), Fault::dropRequest(), Fault::dropRequest()}
+        << int(Serial::WorkAddress);
+    // The luminaire went back to address 0 but said so only after every window had closed.
+    QTest::newRow("reply after every window")
+        << alarm
+        << QList<Fault>{ok, ok, Fault::late(Serial::Attempts * Serial::ResponseWindowMs + 200)}
+        << int(Serial::DefaultAddress);
+    // Over a failed command, and over the success of the commands after it.
+    QTest::newRow("then a command that fails")
+        << QStringList{"--keep-going", "alarm", "version"} << QList<Fault>{ok,
+                                                                           ok,
+                                                                           Fault::dropReply(),
+                                                                           Fault::dropReply(),
+                                                                           Fault::dropReply(),
+                                                                           ok,
+                                                                           Fault::status(6)}
+        << int(Serial::DefaultAddress);
+    QTest::newRow("then a command that succeeds")
+        << QStringList{"--keep-going", "alarm", "version"}
+        << QList<Fault>{ok, ok, Fault::dropReply(), Fault::dropReply(), Fault::dropReply()}
+        << int(Serial::DefaultAddress);
+}
+
+// A luminaire not heard taking address 0 again may still be at address 1, where the next
+// luminaire's assignment collides with it: a script must not go on as after a success.
+void tst_Cli::resetNotConfirmed()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QList<Fault>, faults);
+    QFETCH(int, address);
+
+    SimDevice device;
+    device.enqueue(faults);
+    Cli cli(withPort(device, QStringList{"--json", "--serial", serialText} + commands));
+
+    QCOMPARE(cli.finish(), 5);
+    QCOMPARE(cli.errorOutput(),
+             Expected::mayBeAtWorkAddressCli(device.portName()) + QLatin1Char('\n'));
+    const QStringList printed = cli.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), commands.size() - int(commands.contains("--keep-going")));
+    const QJsonObject first = QJsonDocument::fromJson(printed.first().toUtf8()).object();
+    QCOMPARE(first.value("ok"), QJsonValue(false));
+    QCOMPARE(first.value("addressResetConfirmed"), QJsonValue(false));
+    const QJsonArray entries = first.value("entries").toArray();
+    QCOMPARE(entries.last().toObject().value("kind").toString(), QStringLiteral("warning"));
+    QVERIFY(entries.last().toObject().value("text").toString().startsWith(Expected::resetFailed));
+    if (printed.size() > 1) {
+        const QJsonObject second = QJsonDocument::fromJson(printed.last().toUtf8()).object();
+        QCOMPARE(second.value("addressResetConfirmed"), QJsonValue(true));
+    }
+    QCOMPARE(device.pendingFaults(), 0);
+    QCOMPARE(device.luminaire().address(), quint8(address));
+}
+
 void tst_Cli::answersOutOfStep_data()
 {
     QTest::addColumn<int>("index");
@@ -366,7 +443,10 @@ void tst_Cli::answersOutOfStep()
 
     const bool failed = std::any_of(c.lines.cbegin(), c.lines.cend(),
                                     [](const LogLine &l) { return l.kind == MainWindow::Error; });
-    QCOMPARE(cli.finish(), failed ? 1 : 0);
+    const bool leftInDoubt = std::any_of(c.lines.cbegin(), c.lines.cend(), [](const LogLine &l) {
+        return l.kind == MainWindow::Warning && l.text.startsWith(Expected::resetFailed);
+    });
+    QCOMPARE(cli.finish(), leftInDoubt ? 5 : failed ? 1 : 0);
     const QHash<QString, MainWindow::LogKind> kinds{{"title", MainWindow::Title},
                                                     {"info", MainWindow::Info},
                                                     {"success", MainWindow::Success},

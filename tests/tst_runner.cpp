@@ -200,6 +200,9 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// talvera-cli's status when a luminaire may have been left at the work address.
+constexpr int leftInDoubtStatus = 5;
+
 QProcessEnvironment cliEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -246,6 +249,7 @@ void tst_Runner::sameEndingFromBothCallers_data()
     const QString noLine;
     const int noStop = 0;
     const int failed = 1;
+    const int leftInDoubt = leftInDoubtStatus;
     const int stopped = 130;
 
     // The luminaire took the work address though its replies were lost: it is put back.
@@ -261,21 +265,21 @@ void tst_Runner::sameEndingFromBothCallers_data()
                                                                Expected::statusText(6)),
                                          reset}
                                 << true << atZero << failed << QStringList{};
-    // The luminaire stays at the work address and the warning says so; talvera-cli still
-    // succeeds, as the mode was set.
+    // The luminaire stays at the work address and the warning says so; both callers then say
+    // where it may be, and talvera-cli ends with the status a script cannot take for success.
     QTest::newRow("reset not confirmed")
         << QStringLiteral("alarm") << QList<Fault>{ok, ok, silent, silent, silent} << noLine
         << noStop << false
         << Lines{alarmTitle, contact, alarmSet,
                  line(Kind::Warning, Expected::resetFailed + Expected::noAnswer)}
-        << true << atWork << 0 << QStringList{};
+        << true << atWork << leftInDoubt << QStringList{};
     QTest::newRow("adapter unplugged during the measurement")
         << QStringLiteral("temperature") << QList<Fault>{ok, Fault::hangUp(400, 64)} << noLine
         << noStop << false
         << Lines{temperatureTitle, contact, measuring,
                  line(Kind::Error, Expected::temperatureNotRead + Expected::writeFailed),
                  line(Kind::Warning, Expected::resetFailed + Expected::writeFailed)}
-        << true << atWork << failed << QStringList{};
+        << true << atWork << leftInDoubt << QStringList{};
     // The operation runs and logs as ever; only its record is lost, and each caller says why.
     QTest::newRow("register held by another program")
         << QStringLiteral("alarm") << none << noLine << noStop << true
@@ -330,6 +334,7 @@ void tst_Runner::sameEndingFromBothCallers()
     QObject::disconnect(stopping);
     const Lines windowLines = h.newLines();
     QVERIFY(h.controlsEnabled());
+    const QString windowSaidLast = h.window.statusBar()->currentMessage();
 
     // talvera-cli, given the serial number.
     SimDevice device;
@@ -356,6 +361,12 @@ void tst_Runner::sameEndingFromBothCallers()
     QCOMPARE(requestsTo(device), requestsTo(h.device));
     QCOMPARE(h.device.luminaire().address(), address);
     QCOMPARE(device.luminaire().address(), address);
+    // A luminaire not heard taking address 0 again: each caller says where it may be.
+    if (exitCode == leftInDoubtStatus) {
+        QCOMPARE(windowSaidLast, Expected::mayBeAtWorkAddress);
+        QVERIFY(!errors.isEmpty());
+        QCOMPARE(errors.takeLast(), Expected::mayBeAtWorkAddressCli(device.portName()));
+    }
 
     windowHolder.release();
     cliHolder.release();

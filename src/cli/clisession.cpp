@@ -228,12 +228,18 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
 
 CliSession::ExitCode CliSession::ended(bool failed) const
 {
+    // Said whatever else ended the run: the next luminaire's assignment would collide with one
+    // left at the work address.
+    if (m_addressNotReset)
+        CliOutput::tell(Texts::Cli::mayBeAtWorkAddress(port));
     if (const int signal = StopSignals::caught()) {
         CliOutput::tell(Texts::Cli::stoppedBy(StopSignals::signalName(signal)));
         return Stopped;
     }
     if (CliOutput::outputLost())
         return OutputLost;
+    if (m_addressNotReset)
+        return AddressNotReset;
     return failed ? CommandFailed : Succeeded;
 }
 
@@ -255,14 +261,16 @@ bool CliSession::runCommand(Command command, OperationRunner &runner)
         CliOutput::tell(outcome.registerNotice);
     if (json)
         print(QJsonDocument(jsonObject(record)).toJson(QJsonDocument::Compact));
-    return outcome.succeeded();
+    if (record.addressReset == false)
+        m_addressNotReset = true;
+    return record.succeeded();
 }
 
 QJsonObject CliSession::jsonObject(const OperationRecord &record) const
 {
     QJsonObject object{
         {QStringLiteral("command"), commandName(record.kind)},
-        {QStringLiteral("ok"), record.outcome() != OperationRecord::Error},
+        {QStringLiteral("ok"), record.succeeded()},
         {QStringLiteral("start"), TimeFormat::withOffset(record.started)},
         {QStringLiteral("durationMs"), record.durationMs},
         {QStringLiteral("serialNumber"),
@@ -279,6 +287,8 @@ QJsonObject CliSession::jsonObject(const OperationRecord &record) const
         object.insert(QStringLiteral("temperatureCelsius"), *record.temperature);
     if (record.firmwareVersion)
         object.insert(QStringLiteral("firmwareVersion"), *record.firmwareVersion);
+    if (record.addressReset)
+        object.insert(QStringLiteral("addressResetConfirmed"), *record.addressReset);
     QJsonArray entries;
     for (const OperationRecord::Entry &entry : record.entries)
         entries.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},

@@ -29,6 +29,7 @@ public:
         UsageError = 2,
         PortUnavailable = 3,
         OutputLost = 4,
+        AddressNotReset = 5,
         Stopped = 130
     };
     using Command = OperationKind;
@@ -84,6 +85,8 @@ private:
 
     OperationRunner *m_runner = nullptr;
     bool m_sendingLeftRunning = false;
+    // A luminaire of this run was not heard taking address 0 again.
+    bool m_addressNotReset = false;
 };
 
 #endif // CLISESSION_H

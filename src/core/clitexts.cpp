@@ -118,6 +118,9 @@ Exit codes:
   3    the port cannot be opened
   4    the output cannot be written (closed pipe, full disk, closed stdout): the run stops,
        the luminaire is put back at address 0, the rest of the log goes to stderr
+  5    a luminaire was not heard taking address 0 again: it may still be at address 1,
+       where the next luminaire's assignment collides with it; "serial" finds it there
+       and puts it back (before 1, after 4 and 130)
   130  stopped by Ctrl+C, SIGTERM or SIGHUP: the exchange under way ends and the luminaire
        is put back at address 0 first; a second signal changes nothing, a third ends the
        tool at once
@@ -246,6 +249,15 @@ QString Cli::cannotWrite(const QString &path, const QString &why)
 QString Cli::stoppedBy(const QString &signal)
 {
     return QStringLiteral("stopped by ") + signal;
+}
+
+QString Cli::mayBeAtWorkAddress(const QString &port)
+{
+    return QStringLiteral("светильник не подтвердил возврат на адрес 0 и, возможно, остался на "
+                          "временном адресе 1, где следующий светильник столкнётся с ним: "
+                          "проверьте линию и выполните talvera-cli --port %1 serial — команда "
+                          "найдёт его на адресе 1 и вернёт на адрес 0")
+        .arg(port);
 }
 
 QString Cli::outputLost(const QString &why)

@@ -60,6 +60,7 @@ QString noVersionData();
 namespace Window {
 // The serial-number field after a read that got no serial number.
 QString noAnswer();
+QString mayBeAtWorkAddress();
 QString serverButton();
 QString serverDialogTitle();
 QString serverDialogHint();
@@ -169,6 +170,7 @@ QString leftWaiting(qint64 waiting, const QString &server, const QString &proble
 QString exported(const QString &source);
 QString cannotWrite(const QString &path, const QString &why);
 QString stoppedBy(const QString &signal);
+QString mayBeAtWorkAddress(const QString &port);
 QString outputLost(const QString &why);
 } // namespace Cli
 

@@ -10,6 +10,13 @@ QString Window::noAnswer()
     return QStringLiteral("нет ответа");
 }
 
+QString Window::mayBeAtWorkAddress()
+{
+    return QStringLiteral("Светильник не подтвердил возврат на адрес 0 и, возможно, остался на "
+                          "временном адресе 1: проверьте линию и нажмите «Запрос» — он найдёт "
+                          "светильник на адресе 1 и вернёт его на адрес 0");
+}
+
 QString Window::serverButton()
 {
     return QStringLiteral("Сервер реестра…");

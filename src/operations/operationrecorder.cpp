@@ -17,6 +17,10 @@ OperationRecorder::OperationRecorder(Operations *operations, QObject *parent)
     });
     connect(operations, &Operations::contactEstablished, this,
             [this] { m_current.answered = true; });
+    // One reset not confirmed is enough to leave the luminaire in doubt.
+    connect(operations, &Operations::addressResetConfirmed, this, [this](bool confirmed) {
+        m_current.addressReset = m_current.addressReset.value_or(true) && confirmed;
+    });
     connect(operations, &Operations::lightStateSet, this, [this](int previous, uchar mode) {
         if (previous != Operations::UnknownMode)
             m_current.previousMode = previous;

@@ -62,7 +62,6 @@ public:
         // had to tell once (such as a damaged file set aside).
         std::optional<QString> registerProblem;
         QString registerNotice;
-        bool succeeded() const { return record.outcome() != OperationRecord::Error; }
     };
 
     explicit OperationRunner(Serial *serial, QObject *parent = nullptr);

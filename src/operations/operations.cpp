@@ -117,6 +117,7 @@ void Operations::runAtWorkAddress(const QByteArray &serialNumber,
 void Operations::resetAddress(const QByteArray &serialNumber)
 {
     const Serial::Result r = m_serial->setAddress(serialNumber, Serial::DefaultAddress);
+    emit addressResetConfirmed(r.code == Serial::Ok);
     if (r.code == Serial::Ok)
         log(LogKind::Info, Texts::Operation::addressReset());
     else

@@ -61,6 +61,9 @@ signals:
     void serialNumberRead(const QByteArray &serialNumber);
     // The luminaire took the work address: it is on the line and answers.
     void contactEstablished();
+    // Whether the luminaire was heard taking address 0 again; when not, it may still be at the
+    // work address.
+    void addressResetConfirmed(bool confirmed);
     // previous is UnknownMode when the answer cannot tell it.
     void lightStateSet(int previous, uchar mode);
     void temperatureMeasured(double celsius);

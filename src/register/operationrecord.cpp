@@ -8,6 +8,8 @@ OperationRecord::Outcome OperationRecord::outcome() const
         return std::any_of(entries.cbegin(), entries.cend(),
                            [kind](const Entry &entry) { return entry.kind == kind; });
     };
+    if (addressReset == false)
+        return AddressNotReset;
     if (has(LogKind::Error))
         return Error;
     return has(LogKind::Warning) ? Warning : Success;
@@ -22,13 +24,15 @@ QString OperationRecord::outcomeName(Outcome outcome)
         return logKindName(LogKind::Warning);
     case Error:
         return logKindName(LogKind::Error);
+    case AddressNotReset:
+        return QStringLiteral("address-not-reset");
     }
     return {};
 }
 
 std::optional<OperationRecord::Outcome> OperationRecord::outcomeNamed(const QString &name)
 {
-    for (Outcome outcome : {Success, Warning, Error}) {
+    for (Outcome outcome : {Success, Warning, Error, AddressNotReset}) {
         if (outcomeName(outcome) == name)
             return outcome;
     }
@@ -44,6 +48,14 @@ QString OperationRecord::outcomeText(Outcome outcome)
         return QStringLiteral("с предупреждением");
     case Error:
         return QStringLiteral("ошибка");
+    case AddressNotReset:
+        return QStringLiteral("адрес не сброшен");
     }
     return {};
+}
+
+bool OperationRecord::succeeded() const
+{
+    const Outcome result = outcome();
+    return result == Success || result == Warning;
 }

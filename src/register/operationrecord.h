@@ -16,7 +16,10 @@
 // every log line exactly as the technician saw it.
 struct OperationRecord
 {
-    enum Outcome { Success, Warning, Error };
+    // An operation whose luminaire was not heard taking address 0 again ends in doubt, whatever
+    // else happened: the luminaire may still be at the work address, where the next luminaire's
+    // assignment would collide with it.
+    enum Outcome { Success, Warning, Error, AddressNotReset };
 
     struct Entry
     {
@@ -42,12 +45,17 @@ struct OperationRecord
     std::optional<int> mode;
     std::optional<double> temperature;
     std::optional<QString> firmwareVersion;
+    // Whether the luminaire confirmed every return to address 0 it was asked for; not set when
+    // none was asked.
+    std::optional<bool> addressReset;
     QString port;
     QString host;
     QString user;
     QList<Entry> entries;
 
     Outcome outcome() const;
+    // Done, with or without warnings, and the luminaire back at address 0 if it was moved.
+    bool succeeded() const;
     static QString outcomeName(Outcome outcome);
     // How a person reads it: in the register window, the exports and the report.
     static QString outcomeText(Outcome outcome);

@@ -321,6 +321,8 @@ void MainWindow::showOutcome(const OperationRunner::Outcome &outcome)
         showRegisterState();
     if (!outcome.registerNotice.isEmpty())
         statusBar()->showMessage(outcome.registerNotice);
+    if (outcome.record.addressReset == false)
+        statusBar()->showMessage(Texts::Window::mayBeAtWorkAddress());
     // Only this computer's register is read again here: an operation never waits on the server.
     // The team's shows the record once the sender has delivered it, and the sender's news also
     // switches the window between the two.
