@@ -1,4 +1,5 @@
 #include "operations.h"
+#include "serialnumber.h"
 #include "texts.h"
 
 #include <QRegularExpression>
