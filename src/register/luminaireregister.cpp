@@ -527,7 +527,7 @@ bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, co
         query.prepare(QStringLiteral("INSERT INTO luminaires (serial_number, %1, %1_changed_at) "
                                      "VALUES (?, ?, ?) ON CONFLICT (serial_number) DO UPDATE SET "
                                      "%1 = excluded.%1, %1_changed_at = excluded.%1_changed_at")
-                          .arg(fieldName(edit.field)));
+                          .arg(FieldEdit::fieldName(edit.field)));
         query.addBindValue(serial);
         query.addBindValue(notNull(edit.value));
         query.addBindValue(TimeFormat::stored(edit.changedAt));
@@ -587,7 +587,7 @@ void LuminaireRegister::bindEdit(QSqlQuery &query, const Edit &edit)
 {
     query.addBindValue(edit.id.toString(QUuid::WithoutBraces));
     query.addBindValue(SerialNumber::stored(edit.serialNumber));
-    query.addBindValue(fieldName(edit.field));
+    query.addBindValue(FieldEdit::fieldName(edit.field));
     query.addBindValue(notNull(edit.value));
     query.addBindValue(TimeFormat::stored(edit.changedAt));
     query.addBindValue(notNull(edit.host));
@@ -834,7 +834,7 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
         Edit edit;
         edit.id = QUuid::fromString(query.value(0).toString());
         edit.serialNumber = SerialNumber::fromStored(query.value(1).toString());
-        edit.field = fieldNamed(query.value(2).toString()).value_or(Field::Note);
+        edit.field = FieldEdit::fieldNamed(query.value(2).toString()).value_or(Field::Note);
         edit.value = query.value(3).toString();
         edit.changedAt = TimeFormat::fromStored(query.value(4));
         edit.host = query.value(5).toString();
@@ -886,18 +886,4 @@ bool LuminaireRegister::markSent(const QString &registerId, const QString &setti
     if (!query.exec())
         return fail(QStringLiteral("не удалось записать в"), query);
     return true;
-}
-
-QString LuminaireRegister::fieldName(Field field)
-{
-    return field == Field::Place ? QStringLiteral("place") : QStringLiteral("note");
-}
-
-std::optional<LuminaireRegister::Field> LuminaireRegister::fieldNamed(const QString &name)
-{
-    for (Field field : {Field::Place, Field::Note}) {
-        if (fieldName(field) == name)
-            return field;
-    }
-    return std::nullopt;
 }

@@ -1,15 +1,16 @@
 #ifndef LUMINAIREREGISTER_H
 #define LUMINAIREREGISTER_H
 
+#include "fieldedit.h"
+#include "luminairerecord.h"
 #include "operationrecord.h"
+#include "outbox.h"
 #include "serversetting.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -24,43 +25,11 @@ class QSqlRecord;
 class LuminaireRegister
 {
 public:
-    struct Luminaire
-    {
-        QByteArray serialNumber;
-        // Not set for a luminaire that was given a place or note but has not answered yet.
-        QDateTime firstSeen;
-        QDateTime lastSeen;
-        QString place;
-        QString note;
-        std::optional<QString> firmwareVersion;
-        std::optional<double> temperature;
-        QDateTime temperatureAt;
-        std::optional<int> mode;
-        std::optional<OperationKind> lastOperation;
-        std::optional<OperationRecord::Outcome> lastOutcome;
-    };
-    enum class Field { Place, Note };
-    // A place or note typed for a luminaire, with who typed it and when.
-    struct Edit
-    {
-        // Made where it was typed, so that an edit copied twice is still one edit.
-        QUuid id;
-        QByteArray serialNumber;
-        Field field = Field::Place;
-        QString value;
-        QDateTime changedAt;
-        QString host;
-        QString user;
-    };
-    // Records not yet on a team register's server, oldest first, and how far they reach.
-    struct Outbox
-    {
-        QList<OperationRecord> operations;
-        QList<Edit> edits;
-        qint64 operationsThrough = 0;
-        qint64 editsThrough = 0;
-        bool isEmpty() const { return operations.isEmpty() && edits.isEmpty(); }
-    };
+    // What the register keeps, by the names its callers use.
+    using Luminaire = LuminaireRecord;
+    using Field = FieldEdit::Field;
+    using Edit = FieldEdit;
+    using Outbox = ::Outbox;
 
     static constexpr int SchemaVersion = 2;
     // Long enough for the other program's commit, short enough that an operation never waits on
@@ -146,9 +115,6 @@ public:
     static void bindOperation(QSqlQuery &query, const OperationRecord &operation);
     static QString addEditSql();
     static void bindEdit(QSqlQuery &query, const Edit &edit);
-
-    static QString fieldName(Field field);
-    static std::optional<Field> fieldNamed(const QString &name);
 
 private:
     QString readingConnection() const;

@@ -1,4 +1,5 @@
 #include "registerserver.h"
+#include "luminaireregister.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -152,8 +153,8 @@ void RegisterServer::close(const QString &connection)
     QSqlDatabase::removeDatabase(connection);
 }
 
-bool RegisterServer::add(const QString &connection, const QString &server,
-                         const LuminaireRegister::Outbox &records, QString &problem)
+bool RegisterServer::add(const QString &connection, const QString &server, const Outbox &records,
+                         QString &problem)
 {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     const auto fail = [&](const QSqlError &error) {
@@ -175,7 +176,7 @@ bool RegisterServer::add(const QString &connection, const QString &server,
     }
     if (!records.edits.isEmpty() && !query.prepare(LuminaireRegister::addEditSql() + onlyOnce))
         return fail(query.lastError());
-    for (const LuminaireRegister::Edit &edit : records.edits) {
+    for (const FieldEdit &edit : records.edits) {
         LuminaireRegister::bindEdit(query, edit);
         if (!query.exec())
             return fail(query.lastError());
