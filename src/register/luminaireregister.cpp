@@ -252,14 +252,14 @@ bool LuminaireRegister::openFile()
 {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
-        m_problem = QStringLiteral("не удалось создать папку %1").arg(info.absolutePath());
+        m_problem = Texts::Register::folderNotMade(info.absolutePath());
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
-        m_problem = QStringLiteral("не удалось открыть %1: %2").arg(m_path, db.lastError().text());
+        m_problem = Texts::Register::notOpened(m_path, db.lastError().text());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
         return false;
@@ -282,8 +282,8 @@ bool LuminaireRegister::openServer(const ServerSetting &setting)
 
 QString LuminaireRegister::source() const
 {
-    return m_server ? QStringLiteral("реестр команды на сервере %1").arg(m_path)
-                    : QStringLiteral("локальный реестр %1").arg(QDir::toNativeSeparators(m_path));
+    return m_server ? Texts::Register::teamSource(m_path)
+                    : Texts::Register::localSource(QDir::toNativeSeparators(m_path));
 }
 
 void LuminaireRegister::close()
@@ -345,10 +345,10 @@ bool LuminaireRegister::prepareSchema()
     QSqlQuery query(database());
     // A damaged or foreign file shows itself at the first read.
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return isDamage(query) ? false : fail(QStringLiteral("не удалось прочитать"), query);
+        return isDamage(query) ? false : fail(Texts::Register::notRead, query);
     int version = query.value(0).toInt();
     if (version > SchemaVersion) {
-        m_problem = QStringLiteral("%1 записан более новой версией программы").arg(m_path);
+        m_problem = Texts::Register::writtenByNewerVersion(m_path);
         return false;
     }
     // The journal mode stays with the file once set. Setting it needs the file to itself, which a
@@ -360,27 +360,27 @@ bool LuminaireRegister::prepareSchema()
         if (isDamage(query))
             return false;
         if (waited.hasExpired(BusyTimeoutMs))
-            return fail(QStringLiteral("не удалось настроить"), query);
+            return fail(Texts::Register::notConfigured, query);
         QThread::msleep(10);
     }
     // Durable once committed: a kill or a power cut after the commit keeps the record.
     if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-        return isDamage(query) ? false : fail(QStringLiteral("не удалось настроить"), query);
+        return isDamage(query) ? false : fail(Texts::Register::notConfigured, query);
     if (version == SchemaVersion)
         return true;
 
     // The window and talvera-cli may both be first: the second one finds the work done.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(QStringLiteral("не удалось записать в"), query);
+        return fail(Texts::Register::notWritten, query);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return fail(QStringLiteral("не удалось прочитать"), query);
+        return fail(Texts::Register::notRead, query);
     version = query.value(0).toInt();
     for (; version < SchemaVersion; ++version) {
         const QStringList statements =
             QString::fromLatin1(schemaSteps[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &statement : statements) {
             if (!query.exec(statement)) {
-                const bool ok = fail(QStringLiteral("не удалось обновить"), query);
+                const bool ok = fail(Texts::Register::notUpgraded, query);
                 QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
                 return ok;
             }
@@ -388,7 +388,7 @@ bool LuminaireRegister::prepareSchema()
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) ||
         !query.exec(QStringLiteral("COMMIT"))) {
-        const bool ok = fail(QStringLiteral("не удалось обновить"), query);
+        const bool ok = fail(Texts::Register::notUpgraded, query);
         QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
         return ok;
     }
@@ -401,10 +401,10 @@ bool LuminaireRegister::isDamage(const QSqlQuery &query) const
     return code == SqliteCorrupt || code == SqliteNotADatabase;
 }
 
-bool LuminaireRegister::fail(const QString &what, const QSqlQuery &query)
+bool LuminaireRegister::fail(ProblemText text, const QSqlQuery &query)
 {
     m_damaged = isDamage(query);
-    m_problem = QStringLiteral("%1 %2: %3").arg(what, m_path, query.lastError().text());
+    m_problem = text(m_path, query.lastError().text());
     return false;
 }
 
@@ -412,17 +412,16 @@ bool LuminaireRegister::fail(const QString &what, const QSqlQuery &query)
 bool LuminaireRegister::setAside()
 {
     close();
-    const QString aside = m_path + QStringLiteral(".damaged-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside =
+        m_path + QStringLiteral(".damaged-") + TimeFormat::fileSecond(QDateTime::currentDateTime());
     if (!QFile::rename(m_path, aside)) {
-        m_problem = QStringLiteral("%1 повреждён, и его не удалось переименовать").arg(m_path);
+        m_problem = Texts::Register::damagedNotRenamed(m_path);
         return false;
     }
     // The journal belongs to the damaged file; a new register must not replay it.
     QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
     QFile::remove(m_path + QStringLiteral("-shm"));
-    m_notice = QStringLiteral("Файл реестра %1 повреждён: он сохранён как %2, начат новый реестр")
-                   .arg(m_path, aside);
+    m_notice = Texts::Register::damagedSetAside(m_path, aside);
     return true;
 }
 
@@ -445,10 +444,10 @@ bool LuminaireRegister::writeTogether(const std::function<bool(QSqlQuery &)> &wr
     QSqlQuery query(database());
     // Taken at once, so that two programs recording together queue instead of deadlocking.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(QStringLiteral("не удалось записать в"), query);
+        return fail(Texts::Register::notWritten, query);
     if (writes(query) && query.exec(QStringLiteral("COMMIT")))
         return true;
-    fail(QStringLiteral("не удалось записать в"), query);
+    fail(Texts::Register::notWritten, query);
     QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -692,17 +691,25 @@ QString csvMode(const std::optional<int> &mode)
     return mode ? Texts::Line::lightMode(*mode) : QString();
 }
 
+using Column = Texts::Register::Column;
+
+QStringList titles(std::initializer_list<Column> columns)
+{
+    QStringList list;
+    for (Column column : columns)
+        list.append(Texts::Register::column(column));
+    return list;
+}
+
 } // namespace
 
 bool LuminaireRegister::exportLuminairesCsv(QIODevice *out, const QString &search)
 {
     CsvWriter csv(out);
-    csv.writeRow({QStringLiteral("Серийный номер"), QStringLiteral("Место"),
-                  QStringLiteral("Примечание"), QStringLiteral("Версия прошивки"),
-                  QStringLiteral("Температура, °C"), QStringLiteral("Температура измерена"),
-                  QStringLiteral("Режим"), QStringLiteral("Последняя операция"),
-                  QStringLiteral("Результат"), QStringLiteral("Впервые"),
-                  QStringLiteral("Последний раз")});
+    csv.writeRow(
+        titles({Column::SerialNumber, Column::Place, Column::Note, Column::FirmwareVersion,
+                Column::Temperature, Column::TemperatureMeasured, Column::Mode,
+                Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
     const bool read = forEachLuminaire(search, [&csv](const Luminaire &l) {
         csv.writeRow({SerialNumber::shown(l.serialNumber), CsvWriter::text(l.place),
                       CsvWriter::text(l.note),
@@ -718,12 +725,10 @@ bool LuminaireRegister::exportLuminairesCsv(QIODevice *out, const QString &searc
 bool LuminaireRegister::exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers)
 {
     CsvWriter csv(out);
-    csv.writeRow({QStringLiteral("Серийный номер"), QStringLiteral("Начало"),
-                  QStringLiteral("Длительность, мс"), QStringLiteral("Операция"),
-                  QStringLiteral("Результат"), QStringLiteral("Режим до"), QStringLiteral("Режим"),
-                  QStringLiteral("Температура, °C"), QStringLiteral("Версия прошивки"),
-                  QStringLiteral("Порт"), QStringLiteral("Компьютер"),
-                  QStringLiteral("Пользователь"), QStringLiteral("Журнал")});
+    csv.writeRow(
+        titles({Column::SerialNumber, Column::Started, Column::Duration, Column::Operation,
+                Column::Outcome, Column::PreviousMode, Column::Mode, Column::Temperature,
+                Column::FirmwareVersion, Column::Port, Column::Host, Column::User, Column::Log}));
     for (const QByteArray &serialNumber : serialNumbers) {
         const QList<OperationRecord> operations = history(serialNumber);
         for (const OperationRecord &r : operations) {
@@ -786,7 +791,7 @@ std::optional<LuminaireRegister::Watermark> LuminaireRegister::watermark(const Q
         query.addBindValue(registerId);
     }
     if (!query.exec()) {
-        fail(QStringLiteral("не удалось прочитать"), query);
+        fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     Watermark mark;
@@ -815,7 +820,7 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
     query.addBindValue(mark->operations);
     query.addBindValue(limit);
     if (!query.exec()) {
-        fail(QStringLiteral("не удалось прочитать"), query);
+        fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     while (query.next()) {
@@ -827,7 +832,7 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
     query.addBindValue(mark->edits);
     query.addBindValue(limit);
     if (!query.exec()) {
-        fail(QStringLiteral("не удалось прочитать"), query);
+        fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     while (query.next()) {
@@ -861,7 +866,7 @@ std::optional<qint64> LuminaireRegister::waitingCount(const QString &registerId,
     query.addBindValue(mark->operations);
     query.addBindValue(mark->edits);
     if (!query.exec() || !query.next()) {
-        fail(QStringLiteral("не удалось прочитать"), query);
+        fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     return query.value(0).toLongLong();
@@ -884,6 +889,6 @@ bool LuminaireRegister::markSent(const QString &registerId, const QString &setti
     query.addBindValue(operationsThrough);
     query.addBindValue(editsThrough);
     if (!query.exec())
-        return fail(QStringLiteral("не удалось записать в"), query);
+        return fail(Texts::Register::notWritten, query);
     return true;
 }

@@ -121,7 +121,9 @@ private:
     bool openFile();
     bool prepareSchema();
     bool setAside();
-    bool fail(const QString &what, const QSqlQuery &query);
+    // A problem in the technician's words, from the file and what SQLite said.
+    using ProblemText = QString (*)(const QString &path, const QString &why);
+    bool fail(ProblemText text, const QSqlQuery &query);
     bool isDamage(const QSqlQuery &query) const;
     // The writes as one transaction; false, with the problem said, when any of them fails.
     bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);

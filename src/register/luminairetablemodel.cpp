@@ -9,22 +9,24 @@
 
 namespace {
 
+using Title = Texts::Register::Column;
+
 struct ColumnInfo
 {
     const char *name;
-    const char *title;
+    Title title;
 };
 
 // Each sortable by its column in the register, which is indexed or cheap to sort.
 const ColumnInfo columns[LuminaireTableModel::ColumnCount] = {
-    {"serial_number", "Серийный номер"},
-    {"place", "Место"},
-    {"note", "Примечание"},
-    {"firmware_version", "Прошивка"},
-    {"temperature", "Температура, °C"},
-    {"last_operation", "Последняя операция"},
-    {"last_outcome", "Результат"},
-    {"last_seen", "Последний раз"},
+    {"serial_number", Title::SerialNumber},
+    {"place", Title::Place},
+    {"note", Title::Note},
+    {"firmware_version", Title::Firmware},
+    {"temperature", Title::Temperature},
+    {"last_operation", Title::LastOperation},
+    {"last_outcome", Title::Outcome},
+    {"last_seen", Title::LastSeen},
 };
 
 QString serialNumberShown(const QVariant &stored)
@@ -193,8 +195,7 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
         return outcome ? OperationRecord::outcomeText(*outcome) : value.toString();
     }
     case LastSeen:
-        return TimeFormat::fromStored(value).toLocalTime().toString(
-            QStringLiteral("dd.MM.yyyy HH:mm"));
+        return TimeFormat::shown(TimeFormat::fromStored(value));
     default:
         return value;
     }
@@ -204,7 +205,7 @@ QVariant LuminaireTableModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < ColumnCount)
-        return QString::fromUtf8(columns[section].title);
+        return Texts::Register::column(columns[section].title);
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 

@@ -1,4 +1,5 @@
 #include "operationrecord.h"
+#include "texts.h"
 
 #include <algorithm>
 
@@ -39,11 +40,11 @@ QString OperationRecord::outcomeText(Outcome outcome)
 {
     switch (outcome) {
     case Success:
-        return QStringLiteral("успешно");
+        return Texts::Register::outcomeSuccess();
     case Warning:
-        return QStringLiteral("с предупреждением");
+        return Texts::Register::outcomeWarning();
     case Error:
-        return QStringLiteral("ошибка");
+        return Texts::Register::outcomeError();
     }
     return {};
 }
