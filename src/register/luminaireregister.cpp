@@ -1,114 +1,18 @@
 #include "luminaireregister.h"
 #include "csvwriter.h"
-#include "registerserver.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
-#include <QThread>
 #include <QUuid>
 
 namespace {
-
-// Bumped with every change of the tables below; an older file is upgraded step by step.
-const char *const schemaSteps[] = {
-    // 1: luminaires met, operations done, and every edit of a place or a note. The register
-    // window lists the luminaires in the order of any of their columns, a screenful at a time,
-    // and searches them as the technician types: an index for each order, each carrying what
-    // the search reads, so that neither a search nor a sort reads the whole table.
-    R"(CREATE TABLE luminaires (
-           serial_number TEXT PRIMARY KEY,
-           first_seen TEXT,
-           last_seen TEXT,
-           place TEXT NOT NULL DEFAULT '',
-           note TEXT NOT NULL DEFAULT '',
-           place_changed_at TEXT,
-           note_changed_at TEXT,
-           firmware_version TEXT,
-           temperature REAL,
-           temperature_at TEXT,
-           light_mode INTEGER,
-           last_operation TEXT,
-           last_outcome TEXT,
-           search_text TEXT NOT NULL DEFAULT '')
-       ;
-       CREATE TABLE operations (
-           id INTEGER PRIMARY KEY,
-           uuid TEXT NOT NULL UNIQUE,
-           started_at TEXT NOT NULL,
-           duration_ms INTEGER NOT NULL,
-           operation TEXT NOT NULL,
-           serial_number TEXT,
-           answered INTEGER NOT NULL,
-           outcome TEXT NOT NULL,
-           previous_mode INTEGER,
-           light_mode INTEGER,
-           temperature REAL,
-           firmware_version TEXT,
-           port TEXT NOT NULL,
-           host TEXT NOT NULL,
-           user_name TEXT NOT NULL,
-           entries TEXT NOT NULL)
-       ;
-       CREATE INDEX operations_by_luminaire ON operations (serial_number, started_at)
-       ;
-       CREATE TABLE edits (
-           id INTEGER PRIMARY KEY,
-           uuid TEXT NOT NULL UNIQUE,
-           serial_number TEXT NOT NULL,
-           field TEXT NOT NULL,
-           value TEXT NOT NULL,
-           changed_at TEXT NOT NULL,
-           host TEXT NOT NULL,
-           user_name TEXT NOT NULL)
-       ;
-       CREATE INDEX edits_by_luminaire ON edits (serial_number, changed_at)
-       ;
-       CREATE INDEX luminaires_by_search ON luminaires (serial_number, search_text)
-       ;
-       CREATE INDEX luminaires_by_place ON luminaires (place, serial_number, search_text)
-       ;
-       CREATE INDEX luminaires_by_note ON luminaires (note, serial_number, search_text)
-       ;
-       CREATE INDEX luminaires_by_firmware_version
-           ON luminaires (firmware_version, serial_number, search_text)
-       ;
-       CREATE INDEX luminaires_by_temperature
-           ON luminaires (temperature, serial_number, search_text)
-       ;
-       CREATE INDEX luminaires_by_last_operation
-           ON luminaires (last_operation, serial_number, search_text)
-       ;
-       CREATE INDEX luminaires_by_last_outcome
-           ON luminaires (last_outcome, serial_number, search_text)
-       ;
-       CREATE INDEX luminaires_by_last_seen ON luminaires (last_seen, serial_number, search_text))",
-    // 2: how far each team register's server holds this register's operations and edits, by
-    // local record number, and the setting it was last reached by.
-    R"(CREATE TABLE sending (
-           register_id TEXT PRIMARY KEY,
-           setting TEXT NOT NULL,
-           operations_through INTEGER NOT NULL DEFAULT 0,
-           edits_through INTEGER NOT NULL DEFAULT 0))",
-};
-constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
-static_assert(stepCount == LuminaireRegister::SchemaVersion, "one step per schema version");
-
-// SQLite's primary result codes for a file that is not, or no longer, a sound database.
-constexpr int SqliteCorrupt = 11;
-constexpr int SqliteNotADatabase = 26;
 
 QVariant optionalValue(const std::optional<int> &value)
 {
@@ -216,226 +120,16 @@ template <typename Row> OperationRecord operationFromRow(const Row &row)
 
 } // namespace
 
-LuminaireRegister::LuminaireRegister()
-    : m_connection(QStringLiteral("register-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{}
-
-LuminaireRegister::~LuminaireRegister()
-{
-    close();
-}
-
-QString LuminaireRegister::defaultPath()
-{
-    // Shared by the window and talvera-cli, whatever each calls itself.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/talvera/register.sqlite");
-}
-
-bool LuminaireRegister::open(const QString &path)
-{
-    close();
-    m_server = false;
-    m_path = path;
-    m_problem.clear();
-    if (!openFile())
-        return false;
-    if (prepareSchema())
-        return true;
-    if (m_problem.isEmpty() && setAside())
-        return openFile() && prepareSchema();
-    close();
-    return false;
-}
-
-bool LuminaireRegister::openFile()
-{
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_problem = Texts::Register::folderNotMade(info.absolutePath());
-        return false;
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open()) {
-        m_problem = Texts::Register::notOpened(m_path, db.lastError().text());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-        return false;
-    }
-    return true;
-}
-
-bool LuminaireRegister::openServer(const ServerSetting &setting)
-{
-    close();
-    m_server = true;
-    m_path = setting.shown();
-    m_problem.clear();
-    if (RegisterServer::open(m_connection, setting, RegisterServer::Reading, m_problem).isEmpty()) {
-        close();
-        return false;
-    }
-    return true;
-}
-
-QString LuminaireRegister::source() const
-{
-    return m_server ? Texts::Register::teamSource(m_path)
-                    : Texts::Register::localSource(QDir::toNativeSeparators(m_path));
-}
-
-void LuminaireRegister::close()
-{
-    for (const QString &name : {readingConnection(), m_connection}) {
-        if (!QSqlDatabase::contains(name))
-            continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-}
-
-bool LuminaireRegister::isOpen() const
-{
-    return QSqlDatabase::contains(m_connection) &&
-           QSqlDatabase::database(m_connection, false).isOpen();
-}
-
-QSqlDatabase LuminaireRegister::database() const
-{
-    return QSqlDatabase::database(m_connection, false);
-}
-
-QSqlDatabase LuminaireRegister::readingDatabase()
-{
-    // A server's reader never writes, and the server gives every query its own snapshot.
-    if (m_server)
-        return database();
-    const QString name = readingConnection();
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name, false);
-    if (!isOpen())
-        return {};
-    QSqlDatabase db = QSqlDatabase::cloneDatabase(m_connection, name);
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY").arg(BusyTimeoutMs));
-    db.open();
-    return db;
-}
-
-QString LuminaireRegister::readingConnection() const
-{
-    return m_connection + QStringLiteral("-reading");
-}
-
-QString LuminaireRegister::takeNotice()
-{
-    QString notice;
-    notice.swap(m_notice);
-    return notice;
-}
-
-// Returns false with m_problem empty when the file is damaged and should be set aside.
-bool LuminaireRegister::prepareSchema()
-{
-    QSqlQuery query(database());
-    // A damaged or foreign file shows itself at the first read.
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return isDamage(query) ? false : fail(Texts::Register::notRead, query);
-    int version = query.value(0).toInt();
-    if (version > SchemaVersion) {
-        m_problem = Texts::Register::writtenByNewerVersion(m_path);
-        return false;
-    }
-    // The journal mode stays with the file once set. Setting it needs the file to itself, which a
-    // second program opening a new register at the same moment does not grant, and SQLite does
-    // not wait for that: try again within the busy time.
-    QElapsedTimer waited;
-    waited.start();
-    while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        if (isDamage(query))
-            return false;
-        if (waited.hasExpired(BusyTimeoutMs))
-            return fail(Texts::Register::notConfigured, query);
-        QThread::msleep(10);
-    }
-    // Durable once committed: a kill or a power cut after the commit keeps the record.
-    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-        return isDamage(query) ? false : fail(Texts::Register::notConfigured, query);
-    if (version == SchemaVersion)
-        return true;
-
-    // The window and talvera-cli may both be first: the second one finds the work done.
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(Texts::Register::notWritten, query);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return fail(Texts::Register::notRead, query);
-    version = query.value(0).toInt();
-    for (; version < SchemaVersion; ++version) {
-        const QStringList statements =
-            QString::fromLatin1(schemaSteps[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (const QString &statement : statements) {
-            if (!query.exec(statement)) {
-                const bool ok = fail(Texts::Register::notUpgraded, query);
-                QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
-                return ok;
-            }
-        }
-    }
-    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) ||
-        !query.exec(QStringLiteral("COMMIT"))) {
-        const bool ok = fail(Texts::Register::notUpgraded, query);
-        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
-        return ok;
-    }
-    return true;
-}
-
-bool LuminaireRegister::isDamage(const QSqlQuery &query) const
-{
-    const int code = query.lastError().nativeErrorCode().toInt() & 0xFF;
-    return code == SqliteCorrupt || code == SqliteNotADatabase;
-}
-
-bool LuminaireRegister::fail(ProblemText text, const QSqlQuery &query)
-{
-    m_damaged = isDamage(query);
-    m_problem = text(m_path, query.lastError().text());
-    return false;
-}
-
-// A damaged register is never written over: it is kept for whoever can rescue it.
-bool LuminaireRegister::setAside()
-{
-    close();
-    const QString aside =
-        m_path + QStringLiteral(".damaged-") + TimeFormat::fileSecond(QDateTime::currentDateTime());
-    if (!QFile::rename(m_path, aside)) {
-        m_problem = Texts::Register::damagedNotRenamed(m_path);
-        return false;
-    }
-    // The journal belongs to the damaged file; a new register must not replay it.
-    QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
-    QFile::remove(m_path + QStringLiteral("-shm"));
-    m_notice = Texts::Register::damagedSetAside(m_path, aside);
-    return true;
-}
-
 bool LuminaireRegister::record(const OperationRecord &operation)
 {
-    if (!isOpen() || m_server)
+    if (!isOpen() || isServer())
         return false;
-    m_damaged = false;
     bool written = writeRecord(operation);
     // Damage found while writing: the file is kept as it is and the record starts a new one.
-    if (!written && m_damaged && setAside() && openFile() && prepareSchema())
+    if (!written && m_file.foundDamage() && m_file.startAfresh())
         written = writeRecord(operation);
     if (written)
-        m_problem.clear();
+        m_file.clearProblem();
     return written;
 }
 
@@ -444,10 +138,10 @@ bool LuminaireRegister::writeTogether(const std::function<bool(QSqlQuery &)> &wr
     QSqlQuery query(database());
     // Taken at once, so that two programs recording together queue instead of deadlocking.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(Texts::Register::notWritten, query);
+        return m_file.fail(Texts::Register::notWritten, query);
     if (writes(query) && query.exec(QStringLiteral("COMMIT")))
         return true;
-    fail(Texts::Register::notWritten, query);
+    m_file.fail(Texts::Register::notWritten, query);
     QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -506,7 +200,7 @@ LuminaireRegister::luminaire(const QByteArray &serialNumber)
 bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, const QString &value,
                                  const QString &host, const QString &user)
 {
-    if (!isOpen() || m_server)
+    if (!isOpen() || isServer())
         return false;
     Edit edit;
     edit.id = QUuid::createUuid();
@@ -545,7 +239,7 @@ bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, co
         return query.exec();
     });
     if (written)
-        m_problem.clear();
+        m_file.clearProblem();
     return written;
 }
 
@@ -791,7 +485,7 @@ std::optional<LuminaireRegister::Watermark> LuminaireRegister::watermark(const Q
         query.addBindValue(registerId);
     }
     if (!query.exec()) {
-        fail(Texts::Register::notRead, query);
+        m_file.fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     Watermark mark;
@@ -805,7 +499,7 @@ std::optional<LuminaireRegister::Watermark> LuminaireRegister::watermark(const Q
 std::optional<LuminaireRegister::Outbox>
 LuminaireRegister::waitingRecords(const QString &registerId, int limit)
 {
-    if (!isOpen() || m_server)
+    if (!isOpen() || isServer())
         return std::nullopt;
     const std::optional<Watermark> mark = watermark(registerId, {});
     if (!mark)
@@ -820,7 +514,7 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
     query.addBindValue(mark->operations);
     query.addBindValue(limit);
     if (!query.exec()) {
-        fail(Texts::Register::notRead, query);
+        m_file.fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     while (query.next()) {
@@ -832,7 +526,7 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
     query.addBindValue(mark->edits);
     query.addBindValue(limit);
     if (!query.exec()) {
-        fail(Texts::Register::notRead, query);
+        m_file.fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     while (query.next()) {
@@ -853,7 +547,7 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
 std::optional<qint64> LuminaireRegister::waitingCount(const QString &registerId,
                                                       const QString &setting)
 {
-    if (!isOpen() || m_server)
+    if (!isOpen() || isServer())
         return std::nullopt;
     const std::optional<Watermark> mark = watermark(registerId, setting);
     if (!mark)
@@ -866,7 +560,7 @@ std::optional<qint64> LuminaireRegister::waitingCount(const QString &registerId,
     query.addBindValue(mark->operations);
     query.addBindValue(mark->edits);
     if (!query.exec() || !query.next()) {
-        fail(Texts::Register::notRead, query);
+        m_file.fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
     return query.value(0).toLongLong();
@@ -875,7 +569,7 @@ std::optional<qint64> LuminaireRegister::waitingCount(const QString &registerId,
 bool LuminaireRegister::markSent(const QString &registerId, const QString &setting,
                                  qint64 operationsThrough, qint64 editsThrough)
 {
-    if (!isOpen() || m_server)
+    if (!isOpen() || isServer())
         return false;
     QSqlQuery query(database());
     // Two programs sending from one file may finish out of order: the mark only moves forward.
@@ -889,6 +583,6 @@ bool LuminaireRegister::markSent(const QString &registerId, const QString &setti
     query.addBindValue(operationsThrough);
     query.addBindValue(editsThrough);
     if (!query.exec())
-        return fail(Texts::Register::notWritten, query);
+        return m_file.fail(Texts::Register::notWritten, query);
     return true;
 }

@@ -5,6 +5,8 @@
 #include "luminairerecord.h"
 #include "operationrecord.h"
 #include "outbox.h"
+#include "registerfile.h"
+#include "registerschema.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -31,35 +33,25 @@ public:
     using Edit = FieldEdit;
     using Outbox = ::Outbox;
 
-    static constexpr int SchemaVersion = 2;
-    // Long enough for the other program's commit, short enough that an operation never waits on
-    // a register held by a stuck process for more than a moment.
-    static constexpr int BusyTimeoutMs = 2000;
+    static constexpr int SchemaVersion = RegisterSchema::Version;
 
-    LuminaireRegister();
-    ~LuminaireRegister();
-    LuminaireRegister(const LuminaireRegister &) = delete;
-    LuminaireRegister &operator=(const LuminaireRegister &) = delete;
-
-    // Where the window and talvera-cli keep it unless told otherwise.
-    static QString defaultPath();
+    static QString defaultPath() { return RegisterFile::defaultPath(); }
 
     // Opens the file, creating or upgrading it. A file that is not a database, or is damaged, is
     // set aside under a new name and a new register is started.
-    bool open(const QString &path);
+    bool open(const QString &path) { return m_file.open(path); }
     // Opens the team's register on its server for reading: the same queries, the team's records.
-    // A reader never writes; the records reach the server through RegisterSender.
-    bool openServer(const ServerSetting &setting);
-    void close();
-    bool isOpen() const;
-    bool isServer() const { return m_server; }
-    QString path() const { return m_path; }
+    bool openServer(const ServerSetting &setting) { return m_file.openServer(setting); }
+    void close() { m_file.close(); }
+    bool isOpen() const { return m_file.isOpen(); }
+    bool isServer() const { return m_file.isServer(); }
+    QString path() const { return m_file.path(); }
     // Which register this is, as the window and the exports name it.
-    QString source() const;
+    QString source() const { return m_file.source(); }
     // Why records are not being kept; empty while they are.
-    QString problem() const { return m_problem; }
+    QString problem() const { return m_file.problem(); }
     // Something the technician must be told once, such as a damaged file that was set aside.
-    QString takeNotice();
+    QString takeNotice() { return m_file.takeNotice(); }
 
     bool record(const OperationRecord &operation);
     std::optional<Luminaire> luminaire(const QByteArray &serialNumber);
@@ -89,13 +81,9 @@ public:
     bool exportLuminairesCsv(QIODevice *out, const QString &search = {});
     bool exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers);
 
-    // For the models of the register window, which read it lazily.
-    QSqlDatabase database() const;
-    // A connection of their own, opened read-only on first use: a query kept open to fetch more
-    // rows holds a snapshot of the file, and on the recording connection that snapshot would
-    // refuse the next record once talvera-cli has written. A team register's reader reads on its
-    // one connection.
-    QSqlDatabase readingDatabase();
+    // For the models of the register window, which read it lazily, on a connection of their own.
+    QSqlDatabase database() const { return m_file.database(); }
+    QSqlDatabase readingDatabase() { return m_file.readingDatabase(); }
     static QString searchCondition();
     static QString searchPattern(const QString &search);
     // What the search reads of a place and a note, kept beside them: SQLite lowers only ASCII.
@@ -117,15 +105,6 @@ public:
     static void bindEdit(QSqlQuery &query, const Edit &edit);
 
 private:
-    QString readingConnection() const;
-    bool openFile();
-    bool prepareSchema();
-    bool setAside();
-    // A problem in the technician's words, from the file and what SQLite said.
-    using ProblemText = QString (*)(const QString &path, const QString &why);
-    bool fail(ProblemText text, const QSqlQuery &query);
-    bool isDamage(const QSqlQuery &query) const;
-    // The writes as one transaction; false, with the problem said, when any of them fails.
     bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
     bool writeRecord(const OperationRecord &operation);
     QList<OperationRecord> operationsFrom(QSqlQuery &query);
@@ -136,12 +115,7 @@ private:
     };
     std::optional<Watermark> watermark(const QString &registerId, const QString &setting);
 
-    QString m_connection;
-    QString m_path;
-    QString m_problem;
-    QString m_notice;
-    bool m_damaged = false;
-    bool m_server = false;
+    RegisterFile m_file;
 };
 
 #endif // LUMINAIREREGISTER_H
