@@ -4,10 +4,6 @@
 #include "texts.h"
 #include "timeformat.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
@@ -34,88 +30,6 @@ QString notNull(const QString &text)
 QVariant textOrNull(const QString &text)
 {
     return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-template <typename T> std::optional<T> optionalFrom(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.value<T>();
-}
-
-QString entriesJson(const QList<OperationRecord::Entry> &entries)
-{
-    QJsonArray array;
-    for (const OperationRecord::Entry &entry : entries)
-        array.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},
-                                 {QStringLiteral("text"), entry.text}});
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-QList<OperationRecord::Entry> entriesFromJson(const QString &json)
-{
-    QList<OperationRecord::Entry> entries;
-    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
-    for (const auto &value : array) {
-        const QString kind = value[QLatin1String("kind")].toString();
-        LogKind logKind = LogKind::Info;
-        for (LogKind k :
-             {LogKind::Title, LogKind::Info, LogKind::Success, LogKind::Warning, LogKind::Error}) {
-            if (logKindName(k) == kind)
-                logKind = k;
-        }
-        entries.append({logKind, value[QLatin1String("text")].toString()});
-    }
-    return entries;
-}
-
-const char luminaireColumns[] =
-    "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
-    "temperature_at, light_mode, last_operation, last_outcome";
-
-// A row of a query or of a model's record, in the order of luminaireColumns.
-template <typename Row> LuminaireRegister::Luminaire luminaireFromRow(const Row &row)
-{
-    LuminaireRegister::Luminaire l;
-    l.serialNumber = SerialNumber::fromStored(row.value(0).toString());
-    l.firstSeen = TimeFormat::fromStored(row.value(1));
-    l.lastSeen = TimeFormat::fromStored(row.value(2));
-    l.place = row.value(3).toString();
-    l.note = row.value(4).toString();
-    l.firmwareVersion = optionalFrom<QString>(row.value(5));
-    l.temperature = optionalFrom<double>(row.value(6));
-    l.temperatureAt = TimeFormat::fromStored(row.value(7));
-    l.mode = optionalFrom<int>(row.value(8));
-    if (!row.value(9).isNull())
-        l.lastOperation = operationKindNamed(row.value(9).toString());
-    if (!row.value(10).isNull())
-        l.lastOutcome = OperationRecord::outcomeNamed(row.value(10).toString());
-    return l;
-}
-
-const char operationColumns[] =
-    "uuid, started_at, duration_ms, operation, serial_number, answered, previous_mode, "
-    "light_mode, temperature, firmware_version, port, host, user_name, entries";
-
-// A row in the order of operationColumns.
-template <typename Row> OperationRecord operationFromRow(const Row &row)
-{
-    OperationRecord r;
-    r.id = QUuid::fromString(row.value(0).toString());
-    r.started = TimeFormat::fromStored(row.value(1));
-    r.durationMs = row.value(2).toLongLong();
-    r.kind = operationKindNamed(row.value(3).toString()).value_or(OperationKind::SerialNumber);
-    r.serialNumber = SerialNumber::fromStored(row.value(4).toString());
-    r.answered = row.value(5).toBool();
-    r.previousMode = optionalFrom<int>(row.value(6));
-    r.mode = optionalFrom<int>(row.value(7));
-    r.temperature = optionalFrom<double>(row.value(8));
-    r.firmwareVersion = optionalFrom<QString>(row.value(9));
-    r.port = row.value(10).toString();
-    r.host = row.value(11).toString();
-    r.user = row.value(12).toString();
-    r.entries = entriesFromJson(row.value(13).toString());
-    return r;
 }
 
 } // namespace
@@ -184,19 +98,6 @@ bool LuminaireRegister::writeRecord(const OperationRecord &operation)
     });
 }
 
-std::optional<LuminaireRegister::Luminaire>
-LuminaireRegister::luminaire(const QByteArray &serialNumber)
-{
-    if (!isOpen())
-        return std::nullopt;
-    QSqlQuery query(database());
-    query.prepare(luminaireSelect() + QStringLiteral(" WHERE serial_number = ?"));
-    query.addBindValue(SerialNumber::stored(serialNumber));
-    if (!query.exec() || !query.next())
-        return std::nullopt;
-    return luminaireFromRow(query);
-}
-
 bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, const QString &value,
                                  const QString &host, const QString &user)
 {
@@ -231,7 +132,8 @@ bool LuminaireRegister::setField(const QByteArray &serialNumber, Field field, co
         query.addBindValue(serial);
         if (!query.exec() || !query.next())
             return false;
-        const QString text = searchText(query.value(0).toString(), query.value(1).toString());
+        const QString text =
+            RegisterReader::searchText(query.value(0).toString(), query.value(1).toString());
         query.prepare(
             QStringLiteral("UPDATE luminaires SET search_text = ? WHERE serial_number = ?"));
         query.addBindValue(text);
@@ -267,7 +169,7 @@ void LuminaireRegister::bindOperation(QSqlQuery &query, const OperationRecord &o
     query.addBindValue(notNull(operation.port));
     query.addBindValue(notNull(operation.host));
     query.addBindValue(notNull(operation.user));
-    query.addBindValue(entriesJson(operation.entries));
+    query.addBindValue(OperationRecord::entriesStored(operation.entries));
 }
 
 QString LuminaireRegister::addEditSql()
@@ -285,84 +187,6 @@ void LuminaireRegister::bindEdit(QSqlQuery &query, const Edit &edit)
     query.addBindValue(TimeFormat::stored(edit.changedAt));
     query.addBindValue(notNull(edit.host));
     query.addBindValue(notNull(edit.user));
-}
-
-QString LuminaireRegister::searchCondition()
-{
-    return QStringLiteral("(:serial <> '' AND instr(serial_number, :serial) > 0) OR "
-                          "instr(search_text, :text) > 0");
-}
-
-QString LuminaireRegister::searchPattern(const QString &search)
-{
-    return search.toLower();
-}
-
-QString LuminaireRegister::searchText(const QString &place, const QString &note)
-{
-    return (place + QLatin1Char('\n') + note).toLower();
-}
-
-void LuminaireRegister::bindSearch(QSqlQuery &query, const QString &search)
-{
-    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
-    QString serial = search;
-    serial.remove(QLatin1Char(' '));
-    // Only hex digits can be part of a serial number; anything else is looked for in the place
-    // and note alone, and each row is spared the comparison.
-    const bool hex = hexDigits.match(serial).hasMatch();
-    query.bindValue(QStringLiteral(":serial"), hex ? serial.toUpper() : QStringLiteral(""));
-    query.bindValue(QStringLiteral(":text"), searchPattern(search));
-}
-
-QString LuminaireRegister::luminaireSelect()
-{
-    return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumns));
-}
-
-LuminaireRegister::Luminaire LuminaireRegister::luminaireFrom(const QSqlRecord &record)
-{
-    return luminaireFromRow(record);
-}
-
-QString LuminaireRegister::historySelect()
-{
-    return QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? "
-                          "ORDER BY started_at DESC, id DESC")
-        .arg(QLatin1String(operationColumns));
-}
-
-OperationRecord LuminaireRegister::operationFrom(const QSqlRecord &record)
-{
-    return operationFromRow(record);
-}
-
-QList<LuminaireRegister::Luminaire> LuminaireRegister::luminaires(const QString &search)
-{
-    QList<Luminaire> list;
-    forEachLuminaire(search, [&list](const Luminaire &l) { list.append(l); });
-    return list;
-}
-
-bool LuminaireRegister::forEachLuminaire(const QString &search,
-                                         const std::function<void(const Luminaire &)> &visit)
-{
-    if (!isOpen())
-        return false;
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    QString sql = luminaireSelect();
-    if (!search.isEmpty())
-        sql += QStringLiteral(" WHERE ") + searchCondition();
-    sql += QStringLiteral(" ORDER BY serial_number");
-    query.prepare(sql);
-    if (!search.isEmpty())
-        bindSearch(query, search);
-    if (!query.exec())
-        return false;
-    while (query.next())
-        visit(luminaireFromRow(query));
-    return true;
 }
 
 namespace {
@@ -404,7 +228,7 @@ bool LuminaireRegister::exportLuminairesCsv(QIODevice *out, const QString &searc
         titles({Column::SerialNumber, Column::Place, Column::Note, Column::FirmwareVersion,
                 Column::Temperature, Column::TemperatureMeasured, Column::Mode,
                 Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
-    const bool read = forEachLuminaire(search, [&csv](const Luminaire &l) {
+    const bool read = m_reader.forEachLuminaire(search, [&csv](const Luminaire &l) {
         csv.writeRow({SerialNumber::shown(l.serialNumber), CsvWriter::text(l.place),
                       CsvWriter::text(l.note),
                       CsvWriter::text(l.firmwareVersion.value_or(QString())),
@@ -424,7 +248,7 @@ bool LuminaireRegister::exportHistoryCsv(QIODevice *out, const QList<QByteArray>
                 Column::Outcome, Column::PreviousMode, Column::Mode, Column::Temperature,
                 Column::FirmwareVersion, Column::Port, Column::Host, Column::User, Column::Log}));
     for (const QByteArray &serialNumber : serialNumbers) {
-        const QList<OperationRecord> operations = history(serialNumber);
+        const QList<OperationRecord> operations = m_reader.history(serialNumber);
         for (const OperationRecord &r : operations) {
             QStringList lines;
             for (const OperationRecord::Entry &entry : r.entries)
@@ -439,35 +263,6 @@ bool LuminaireRegister::exportHistoryCsv(QIODevice *out, const QList<QByteArray>
         }
     }
     return csv.ok();
-}
-
-QList<OperationRecord> LuminaireRegister::history(const QByteArray &serialNumber)
-{
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(historySelect());
-    query.addBindValue(SerialNumber::stored(serialNumber));
-    return operationsFrom(query);
-}
-
-QList<OperationRecord> LuminaireRegister::recentOperations(int limit)
-{
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM operations ORDER BY id DESC LIMIT ?")
-                      .arg(QLatin1String(operationColumns)));
-    query.addBindValue(limit);
-    return operationsFrom(query);
-}
-
-QList<OperationRecord> LuminaireRegister::operationsFrom(QSqlQuery &query)
-{
-    QList<OperationRecord> list;
-    if (!isOpen() || !query.exec())
-        return list;
-    while (query.next())
-        list.append(operationFromRow(query));
-    return list;
 }
 
 std::optional<LuminaireRegister::Watermark> LuminaireRegister::watermark(const QString &registerId,
@@ -509,37 +304,32 @@ LuminaireRegister::waitingRecords(const QString &registerId, int limit)
     outbox.editsThrough = mark->edits;
     QSqlQuery query(database());
     query.setForwardOnly(true);
+    // The record number last, after the columns the record is read from.
     query.prepare(QStringLiteral("SELECT %1, id FROM operations WHERE id > ? ORDER BY id LIMIT ?")
-                      .arg(QLatin1String(operationColumns)));
+                      .arg(RegisterReader::operationColumns()));
     query.addBindValue(mark->operations);
     query.addBindValue(limit);
     if (!query.exec()) {
         m_file.fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
+    const int operationId = query.record().count() - 1;
     while (query.next()) {
-        outbox.operations.append(operationFromRow(query));
-        outbox.operationsThrough = query.value(14).toLongLong();
+        outbox.operations.append(RegisterReader::operationFrom(query));
+        outbox.operationsThrough = query.value(operationId).toLongLong();
     }
-    query.prepare(QStringLiteral("SELECT uuid, serial_number, field, value, changed_at, host, "
-                                 "user_name, id FROM edits WHERE id > ? ORDER BY id LIMIT ?"));
+    query.prepare(QStringLiteral("SELECT %1, id FROM edits WHERE id > ? ORDER BY id LIMIT ?")
+                      .arg(RegisterReader::editColumns()));
     query.addBindValue(mark->edits);
     query.addBindValue(limit);
     if (!query.exec()) {
         m_file.fail(Texts::Register::notRead, query);
         return std::nullopt;
     }
+    const int editId = query.record().count() - 1;
     while (query.next()) {
-        Edit edit;
-        edit.id = QUuid::fromString(query.value(0).toString());
-        edit.serialNumber = SerialNumber::fromStored(query.value(1).toString());
-        edit.field = FieldEdit::fieldNamed(query.value(2).toString()).value_or(Field::Note);
-        edit.value = query.value(3).toString();
-        edit.changedAt = TimeFormat::fromStored(query.value(4));
-        edit.host = query.value(5).toString();
-        edit.user = query.value(6).toString();
-        outbox.edits.append(edit);
-        outbox.editsThrough = query.value(7).toLongLong();
+        outbox.edits.append(RegisterReader::editFrom(query));
+        outbox.editsThrough = query.value(editId).toLongLong();
     }
     return outbox;
 }

@@ -6,6 +6,7 @@
 #include "operationrecord.h"
 #include "outbox.h"
 #include "registerfile.h"
+#include "registerreader.h"
 #include "registerschema.h"
 #include "serversetting.h"
 
@@ -54,19 +55,28 @@ public:
     QString takeNotice() { return m_file.takeNotice(); }
 
     bool record(const OperationRecord &operation);
-    std::optional<Luminaire> luminaire(const QByteArray &serialNumber);
+    std::optional<Luminaire> luminaire(const QByteArray &serialNumber)
+    {
+        return m_reader.luminaire(serialNumber);
+    }
     bool setField(const QByteArray &serialNumber, Field field, const QString &value,
                   const QString &host, const QString &user);
 
     // Luminaires whose serial number, place or note holds the text (all of them when it is
     // empty), by serial number.
-    QList<Luminaire> luminaires(const QString &search = {});
+    QList<Luminaire> luminaires(const QString &search = {}) { return m_reader.luminaires(search); }
     bool forEachLuminaire(const QString &search,
-                          const std::function<void(const Luminaire &)> &visit);
+                          const std::function<void(const Luminaire &)> &visit)
+    {
+        return m_reader.forEachLuminaire(search, visit);
+    }
     // The luminaire's operations, newest first.
-    QList<OperationRecord> history(const QByteArray &serialNumber);
+    QList<OperationRecord> history(const QByteArray &serialNumber)
+    {
+        return m_reader.history(serialNumber);
+    }
     // The latest operations of every luminaire, and of none, newest first.
-    QList<OperationRecord> recentOperations(int limit);
+    QList<OperationRecord> recentOperations(int limit) { return m_reader.recentOperations(limit); }
 
     // What waits to be sent to the team register known by its id (by the setting it was reached
     // with while the id is not known yet): at most `limit` operations and as many edits.
@@ -84,19 +94,6 @@ public:
     // For the models of the register window, which read it lazily, on a connection of their own.
     QSqlDatabase database() const { return m_file.database(); }
     QSqlDatabase readingDatabase() { return m_file.readingDatabase(); }
-    static QString searchCondition();
-    static QString searchPattern(const QString &search);
-    // What the search reads of a place and a note, kept beside them: SQLite lowers only ASCII.
-    static QString searchText(const QString &place, const QString &note);
-    // Binds what searchCondition() names: the serial number with or without spaces, in any case,
-    // and the place and note in lower case.
-    static void bindSearch(QSqlQuery &query, const QString &search);
-    // Every column of a Luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
-    static QString luminaireSelect();
-    static Luminaire luminaireFrom(const QSqlRecord &record);
-    // One luminaire's operations, newest first; its serial number is bound as the one value.
-    static QString historySelect();
-    static OperationRecord operationFrom(const QSqlRecord &record);
 
     // The same record added to this register or to the team's: its columns, its bound values.
     static QString addOperationSql();
@@ -107,7 +104,6 @@ public:
 private:
     bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
     bool writeRecord(const OperationRecord &operation);
-    QList<OperationRecord> operationsFrom(QSqlQuery &query);
     struct Watermark
     {
         qint64 operations = 0;
@@ -116,6 +112,7 @@ private:
     std::optional<Watermark> watermark(const QString &registerId, const QString &setting);
 
     RegisterFile m_file;
+    RegisterReader m_reader{m_file};
 };
 
 #endif // LUMINAIREREGISTER_H

@@ -1,4 +1,5 @@
 #include "luminairetablemodel.h"
+#include "registerreader.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
@@ -86,9 +87,9 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
         return QSqlQuery();
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
-    QString sql = LuminaireRegister::luminaireSelect();
+    QString sql = RegisterReader::luminaireSelect();
     if (!m_search.isEmpty())
-        sql += QStringLiteral(" WHERE ") + LuminaireRegister::searchCondition();
+        sql += QStringLiteral(" WHERE ") + RegisterReader::searchCondition();
     const QLatin1String direction(m_sortOrder == Qt::AscendingOrder ? " ASC" : " DESC");
     sql += QStringLiteral(" ORDER BY ") + QLatin1String(columns[m_sortColumn].name) + direction;
     // Luminaires with the same place, or none yet, stay in the order of their serial numbers.
@@ -97,7 +98,7 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
     if (!query.prepare(sql))
         return query;
     if (!m_search.isEmpty())
-        LuminaireRegister::bindSearch(query, m_search);
+        RegisterReader::bindSearch(query, m_search);
     query.exec();
     return query;
 }
@@ -124,7 +125,7 @@ bool LuminaireTableModel::forEachShown(
     if (!query.isActive())
         return false;
     while (query.next())
-        visit(LuminaireRegister::luminaireFrom(query.record()));
+        visit(RegisterReader::luminaireFrom(query));
     return true;
 }
 

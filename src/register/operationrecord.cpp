@@ -1,6 +1,10 @@
 #include "operationrecord.h"
 #include "texts.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 OperationRecord::Outcome OperationRecord::outcome() const
@@ -47,4 +51,25 @@ QString OperationRecord::outcomeText(Outcome outcome)
         return Texts::Register::outcomeError();
     }
     return {};
+}
+
+QString OperationRecord::entriesStored(const QList<Entry> &entries)
+{
+    QJsonArray array;
+    for (const Entry &entry : entries)
+        array.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},
+                                 {QStringLiteral("text"), entry.text}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<OperationRecord::Entry> OperationRecord::entriesFromStored(const QString &stored)
+{
+    QList<Entry> entries;
+    const QJsonArray array = QJsonDocument::fromJson(stored.toUtf8()).array();
+    for (const auto &value : array) {
+        const LogKind kind =
+            logKindNamed(value[QLatin1String("kind")].toString()).value_or(LogKind::Info);
+        entries.append({kind, value[QLatin1String("text")].toString()});
+    }
+    return entries;
 }
