@@ -8,6 +8,7 @@
 #include "registerfile.h"
 #include "registerreader.h"
 #include "registerschema.h"
+#include "registerwriter.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -54,13 +55,16 @@ public:
     // Something the technician must be told once, such as a damaged file that was set aside.
     QString takeNotice() { return m_file.takeNotice(); }
 
-    bool record(const OperationRecord &operation);
+    bool record(const OperationRecord &operation) { return m_writer.record(operation); }
     std::optional<Luminaire> luminaire(const QByteArray &serialNumber)
     {
         return m_reader.luminaire(serialNumber);
     }
     bool setField(const QByteArray &serialNumber, Field field, const QString &value,
-                  const QString &host, const QString &user);
+                  const QString &host, const QString &user)
+    {
+        return m_writer.setField(serialNumber, field, value, host, user);
+    }
 
     // Luminaires whose serial number, place or note holds the text (all of them when it is
     // empty), by serial number.
@@ -95,15 +99,7 @@ public:
     QSqlDatabase database() const { return m_file.database(); }
     QSqlDatabase readingDatabase() { return m_file.readingDatabase(); }
 
-    // The same record added to this register or to the team's: its columns, its bound values.
-    static QString addOperationSql();
-    static void bindOperation(QSqlQuery &query, const OperationRecord &operation);
-    static QString addEditSql();
-    static void bindEdit(QSqlQuery &query, const Edit &edit);
-
 private:
-    bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
-    bool writeRecord(const OperationRecord &operation);
     struct Watermark
     {
         qint64 operations = 0;
@@ -113,6 +109,7 @@ private:
 
     RegisterFile m_file;
     RegisterReader m_reader{m_file};
+    RegisterWriter m_writer{m_file};
 };
 
 #endif // LUMINAIREREGISTER_H

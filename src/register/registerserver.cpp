@@ -1,5 +1,5 @@
 #include "registerserver.h"
-#include "luminaireregister.h"
+#include "registerwriter.h"
 #include "texts.h"
 
 #include <QSqlError>
@@ -165,17 +165,17 @@ bool RegisterServer::add(const QString &connection, const QString &server, const
     QSqlQuery query(db);
     const QString onlyOnce = QStringLiteral(" ON CONFLICT (uuid) DO NOTHING");
     if (!records.operations.isEmpty() &&
-        !query.prepare(LuminaireRegister::addOperationSql() + onlyOnce))
+        !query.prepare(RegisterWriter::addOperationSql() + onlyOnce))
         return fail(query.lastError());
     for (const OperationRecord &operation : records.operations) {
-        LuminaireRegister::bindOperation(query, operation);
+        RegisterWriter::bindOperation(query, operation);
         if (!query.exec())
             return fail(query.lastError());
     }
-    if (!records.edits.isEmpty() && !query.prepare(LuminaireRegister::addEditSql() + onlyOnce))
+    if (!records.edits.isEmpty() && !query.prepare(RegisterWriter::addEditSql() + onlyOnce))
         return fail(query.lastError());
     for (const FieldEdit &edit : records.edits) {
-        LuminaireRegister::bindEdit(query, edit);
+        RegisterWriter::bindEdit(query, edit);
         if (!query.exec())
             return fail(query.lastError());
     }
