@@ -9,6 +9,7 @@
 #include "registerreader.h"
 #include "registerschema.h"
 #include "registerwriter.h"
+#include "sendingmarks.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -84,11 +85,20 @@ public:
 
     // What waits to be sent to the team register known by its id (by the setting it was reached
     // with while the id is not known yet): at most `limit` operations and as many edits.
-    std::optional<Outbox> waitingRecords(const QString &registerId, int limit);
-    std::optional<qint64> waitingCount(const QString &registerId, const QString &setting);
+    std::optional<Outbox> waitingRecords(const QString &registerId, int limit)
+    {
+        return m_marks.waitingRecords(registerId, limit);
+    }
+    std::optional<qint64> waitingCount(const QString &registerId, const QString &setting)
+    {
+        return m_marks.waitingCount(registerId, setting);
+    }
     // The server holds everything up to these local record numbers.
     bool markSent(const QString &registerId, const QString &setting, qint64 operationsThrough,
-                  qint64 editsThrough);
+                  qint64 editsThrough)
+    {
+        return m_marks.markSent(registerId, setting, operationsThrough, editsThrough);
+    }
 
     // What a spreadsheet set to Russian opens by double-click: UTF-8 with a byte-order mark, ';'
     // between fields.
@@ -100,16 +110,10 @@ public:
     QSqlDatabase readingDatabase() { return m_file.readingDatabase(); }
 
 private:
-    struct Watermark
-    {
-        qint64 operations = 0;
-        qint64 edits = 0;
-    };
-    std::optional<Watermark> watermark(const QString &registerId, const QString &setting);
-
     RegisterFile m_file;
     RegisterReader m_reader{m_file};
     RegisterWriter m_writer{m_file};
+    SendingMarks m_marks{m_file};
 };
 
 #endif // LUMINAIREREGISTER_H
