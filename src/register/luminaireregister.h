@@ -5,6 +5,7 @@
 #include "luminairerecord.h"
 #include "operationrecord.h"
 #include "outbox.h"
+#include "registercsv.h"
 #include "registerfile.h"
 #include "registerreader.h"
 #include "registerschema.h"
@@ -21,12 +22,15 @@
 #include <optional>
 
 class QIODevice;
-class QSqlQuery;
-class QSqlRecord;
 
 // The technician's record, kept on disk: every luminaire met, keyed by its serial number, and every
 // operation done, with its log lines. One SQLite file that the window and talvera-cli share; each
 // record is committed before the operation after it can start.
+//
+// The one object its callers hold. Each job is a part of its own: RegisterFile opens the file (or
+// the team's server) and sets a damaged one aside, RegisterSchema holds the tables, RegisterWriter
+// records, RegisterReader reads, SendingMarks keeps what the team's server holds, RegisterCsv
+// exports.
 class LuminaireRegister
 {
 public:
@@ -37,6 +41,10 @@ public:
     using Outbox = ::Outbox;
 
     static constexpr int SchemaVersion = RegisterSchema::Version;
+
+    LuminaireRegister() = default;
+    LuminaireRegister(const LuminaireRegister &) = delete;
+    LuminaireRegister &operator=(const LuminaireRegister &) = delete;
 
     static QString defaultPath() { return RegisterFile::defaultPath(); }
 
@@ -100,10 +108,15 @@ public:
         return m_marks.markSent(registerId, setting, operationsThrough, editsThrough);
     }
 
-    // What a spreadsheet set to Russian opens by double-click: UTF-8 with a byte-order mark, ';'
-    // between fields.
-    bool exportLuminairesCsv(QIODevice *out, const QString &search = {});
-    bool exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers);
+    // What a spreadsheet set to Russian opens by double-click.
+    bool exportLuminairesCsv(QIODevice *out, const QString &search = {})
+    {
+        return m_csv.exportLuminaires(out, search);
+    }
+    bool exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers)
+    {
+        return m_csv.exportHistory(out, serialNumbers);
+    }
 
     // For the models of the register window, which read it lazily, on a connection of their own.
     QSqlDatabase database() const { return m_file.database(); }
@@ -114,6 +127,7 @@ private:
     RegisterReader m_reader{m_file};
     RegisterWriter m_writer{m_file};
     SendingMarks m_marks{m_file};
+    RegisterCsv m_csv{m_reader};
 };
 
 #endif // LUMINAIREREGISTER_H

@@ -1,11 +1,12 @@
-#include "luminaireregister.h"
+#include "registercsv.h"
 #include "csvwriter.h"
+#include "registerreader.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QDateTime>
+#include <QStringList>
 
 namespace {
 
@@ -39,14 +40,18 @@ QStringList titles(std::initializer_list<Column> columns)
 
 } // namespace
 
-bool LuminaireRegister::exportLuminairesCsv(QIODevice *out, const QString &search)
+RegisterCsv::RegisterCsv(RegisterReader &reader)
+    : m_reader(reader)
+{}
+
+bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
 {
     CsvWriter csv(out);
     csv.writeRow(
         titles({Column::SerialNumber, Column::Place, Column::Note, Column::FirmwareVersion,
                 Column::Temperature, Column::TemperatureMeasured, Column::Mode,
                 Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
-    const bool read = m_reader.forEachLuminaire(search, [&csv](const Luminaire &l) {
+    const bool read = m_reader.forEachLuminaire(search, [&csv](const LuminaireRecord &l) {
         csv.writeRow({SerialNumber::shown(l.serialNumber), CsvWriter::text(l.place),
                       CsvWriter::text(l.note),
                       CsvWriter::text(l.firmwareVersion.value_or(QString())),
@@ -58,7 +63,7 @@ bool LuminaireRegister::exportLuminairesCsv(QIODevice *out, const QString &searc
     return read && csv.ok();
 }
 
-bool LuminaireRegister::exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers)
+bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers)
 {
     CsvWriter csv(out);
     csv.writeRow(
