@@ -2,10 +2,12 @@
 #include "luminaireregister.h"
 #include "metatypes.h"
 #include "programrun.h"
+#include "registerbacklog.h"
 #include "serial.h"
 #include "simdevice.h"
 #include "windowharness.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -114,6 +116,8 @@ private slots:
     void damagedFileIsSetAside();
     void newerRegisterIsLeftAlone();
     void csvRoundTrip();
+    void unreadableExportFails_data();
+    void unreadableExportFails();
     void cliOptions_data();
     void cliOptions();
 };
@@ -571,6 +575,38 @@ void tst_Register::csvRoundTrip()
     QCOMPARE(row.at(2).toString(), note);
     QCOMPARE(row.at(3).toString(), QString());
     QCOMPARE(row.at(4).toString(), QStringLiteral("25,0"));
+}
+
+void tst_Register::unreadableExportFails_data()
+{
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("luminaires") << false << QStringLiteral("luminaires");
+    QTest::newRow("history") << true << QStringLiteral("operations");
+}
+
+// An export that cannot read what it exports fails, rather than pass a file short of it for whole.
+void tst_Register::unreadableExportFails()
+{
+    QFETCH(bool, history);
+    QFETCH(QString, table);
+    QTemporaryDir dir;
+    LuminaireRegister r;
+    QVERIFY(r.open(registerPath(dir)));
+    const OperationRecord operation = sampleOperation(1);
+    QVERIFY(r.record(operation));
+    const auto exported = [&](QBuffer &out) {
+        out.open(QIODevice::WriteOnly);
+        return history ? r.exportHistoryCsv(&out, {operation.serialNumber})
+                       : r.exportLuminairesCsv(&out);
+    };
+    QBuffer whole;
+    QVERIFY(exported(whole));
+    QCOMPARE(whole.data().count("\r\n"), 2);
+
+    QVERIFY(QSqlQuery(r.database()).exec(QStringLiteral("DROP TABLE ") + table));
+    QBuffer unread;
+    QVERIFY(!exported(unread));
 }
 
 void tst_Register::cliOptions_data()

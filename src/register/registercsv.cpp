@@ -70,20 +70,22 @@ bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialN
         titles({Column::SerialNumber, Column::Started, Column::Duration, Column::Operation,
                 Column::Outcome, Column::PreviousMode, Column::Mode, Column::Temperature,
                 Column::FirmwareVersion, Column::Port, Column::Host, Column::User, Column::Log}));
+    // A history that cannot be read fails the export: a file short of it would pass for whole.
+    const auto write = [&csv](const OperationRecord &r) {
+        QStringList lines;
+        for (const OperationRecord::Entry &entry : r.entries)
+            lines.append(
+                plainLogLine(entry.kind, entry.text, r.started.toLocalTime().time()).trimmed());
+        csv.writeRow({SerialNumber::shown(r.serialNumber), csvTime(r.started),
+                      QString::number(r.durationMs), Texts::Operation::title(r.kind),
+                      OperationRecord::outcomeText(r.outcome()), csvMode(r.previousMode),
+                      csvMode(r.mode), csvTemperature(r.temperature),
+                      CsvWriter::text(r.firmwareVersion.value_or(QString())), r.port, r.host,
+                      r.user, CsvWriter::text(lines.join(QLatin1Char('\n')))});
+    };
     for (const QByteArray &serialNumber : serialNumbers) {
-        const QList<OperationRecord> operations = m_reader.history(serialNumber);
-        for (const OperationRecord &r : operations) {
-            QStringList lines;
-            for (const OperationRecord::Entry &entry : r.entries)
-                lines.append(
-                    plainLogLine(entry.kind, entry.text, r.started.toLocalTime().time()).trimmed());
-            csv.writeRow({SerialNumber::shown(r.serialNumber), csvTime(r.started),
-                          QString::number(r.durationMs), Texts::Operation::title(r.kind),
-                          OperationRecord::outcomeText(r.outcome()), csvMode(r.previousMode),
-                          csvMode(r.mode), csvTemperature(r.temperature),
-                          CsvWriter::text(r.firmwareVersion.value_or(QString())), r.port, r.host,
-                          r.user, CsvWriter::text(lines.join(QLatin1Char('\n')))});
-        }
+        if (!m_reader.forEachOperation(serialNumber, write))
+            return false;
     }
     return csv.ok();
 }

@@ -199,11 +199,25 @@ bool RegisterReader::forEachLuminaire(const QString &search,
 
 QList<OperationRecord> RegisterReader::history(const QByteArray &serialNumber)
 {
+    QList<OperationRecord> list;
+    forEachOperation(serialNumber, [&list](const OperationRecord &r) { list.append(r); });
+    return list;
+}
+
+bool RegisterReader::forEachOperation(const QByteArray &serialNumber,
+                                      const std::function<void(const OperationRecord &)> &visit)
+{
+    if (!m_file.isOpen())
+        return false;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
     query.prepare(historySelect());
     query.addBindValue(SerialNumber::stored(serialNumber));
-    return operationsFrom(query);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        visit(operationFromRow(query));
+    return true;
 }
 
 QList<OperationRecord> RegisterReader::recentOperations(int limit)

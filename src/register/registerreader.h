@@ -32,6 +32,9 @@ public:
                           const std::function<void(const LuminaireRecord &)> &visit);
     // The luminaire's operations, newest first.
     QList<OperationRecord> history(const QByteArray &serialNumber);
+    // The same, one at a time; false when they cannot be read.
+    bool forEachOperation(const QByteArray &serialNumber,
+                          const std::function<void(const OperationRecord &)> &visit);
     // The latest operations of every luminaire, and of none, newest first.
     QList<OperationRecord> recentOperations(int limit);
 
