@@ -112,15 +112,17 @@ bool SendingMarks::markSent(const QString &registerId, const QString &setting,
         return false;
     QSqlQuery query(m_file.database());
     // Two programs sending from one file may finish out of order: the mark only moves forward.
+    // The row is replaced rather than updated, so that its rowid tells which register the setting
+    // reached last.
     query.prepare(QStringLiteral(
-        "INSERT INTO sending (register_id, setting, operations_through, edits_through) "
-        "VALUES (?, ?, ?, ?) ON CONFLICT (register_id) DO UPDATE SET setting = excluded.setting, "
-        "operations_through = max(sending.operations_through, excluded.operations_through), "
-        "edits_through = max(sending.edits_through, excluded.edits_through)"));
-    query.addBindValue(registerId);
-    query.addBindValue(setting);
-    query.addBindValue(operationsThrough);
-    query.addBindValue(editsThrough);
+        "INSERT OR REPLACE INTO sending (register_id, setting, operations_through, edits_through) "
+        "SELECT :id, :setting, max(:operations, ifnull(sent.operations_through, 0)), "
+        "max(:edits, ifnull(sent.edits_through, 0)) "
+        "FROM (SELECT 1) LEFT JOIN sending AS sent ON sent.register_id = :id"));
+    query.bindValue(QStringLiteral(":id"), registerId);
+    query.bindValue(QStringLiteral(":setting"), setting);
+    query.bindValue(QStringLiteral(":operations"), operationsThrough);
+    query.bindValue(QStringLiteral(":edits"), editsThrough);
     if (!query.exec())
         return m_file.fail(Texts::Register::notWritten, query);
     return true;
