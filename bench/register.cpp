@@ -3,6 +3,7 @@
 #include "luminairetablemodel.h"
 #include "measure.h"
 #include "operatortexts.h"
+#include "registerreader.h"
 #include "registerwindow.h"
 #include "serial.h"
 #include "serialnumber.h"
@@ -121,7 +122,7 @@ QString fillRegister(const QString &path)
             query.addBindValue(operationKindNames().at(kind));
             query.addBindValue(random.bounded(100) < 96 ? QStringLiteral("success")
                                                         : QStringLiteral("error"));
-            query.addBindValue(LuminaireRegister::searchText(place, note));
+            query.addBindValue(RegisterReader::searchText(place, note));
             if (!query.exec())
                 return query.lastError().text();
         }

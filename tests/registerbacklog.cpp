@@ -1,5 +1,6 @@
 #include "registerbacklog.h"
 #include "luminaireregister.h"
+#include "registerwriter.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -39,9 +40,9 @@ bool writeBacklog(const QString &path, int count, const QString &host)
         db.setDatabaseName(path);
         if (db.open() && db.transaction()) {
             QSqlQuery query(db);
-            ok = query.prepare(LuminaireRegister::addOperationSql());
+            ok = query.prepare(RegisterWriter::addOperationSql());
             for (int i = 0; ok && i < count; ++i) {
-                LuminaireRegister::bindOperation(query, sampleOperation(i, host));
+                RegisterWriter::bindOperation(query, sampleOperation(i, host));
                 ok = query.exec();
             }
             ok = ok && db.commit();

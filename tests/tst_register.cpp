@@ -2,10 +2,12 @@
 #include "luminaireregister.h"
 #include "metatypes.h"
 #include "programrun.h"
+#include "registerbacklog.h"
 #include "serial.h"
 #include "simdevice.h"
 #include "windowharness.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -114,6 +116,8 @@ private slots:
     void damagedFileIsSetAside();
     void newerRegisterIsLeftAlone();
     void csvRoundTrip();
+    void unreadableExportFails_data();
+    void unreadableExportFails();
     void cliOptions_data();
     void cliOptions();
 };
@@ -136,6 +140,8 @@ void tst_Register::windowRecordsEachOperation_data()
     const int success = OperationRecord::Success;
     const int warning = OperationRecord::Warning;
     const int error = OperationRecord::Error;
+    // The luminaire was not heard taking address 0 again, whatever else happened.
+    const int inDoubt = OperationRecord::AddressNotReset;
     QTest::newRow("serial number read")
         << QByteArray(Widget::request) << QString() << none << success << true << true << Mode()
         << Mode() << Celsius() << Version();
@@ -155,9 +161,9 @@ void tst_Register::windowRecordsEachOperation_data()
         << warning << true << true << Mode() << Mode() << Celsius() << Version();
     QTest::newRow("address not reset")
         << QByteArray(Widget::alarm) << shownSerial << QList<Fault>{Fault(), Fault()} + silent
-        << warning << true << true << Mode(0) << Mode(100) << Celsius() << Version();
+        << inDoubt << true << true << Mode(0) << Mode(100) << Celsius() << Version();
     QTest::newRow("no contact") << QByteArray(Widget::standby) << shownSerial << silent + silent
-                                << error << true << false << Mode() << Mode() << Celsius()
+                                << inDoubt << true << false << Mode() << Mode() << Celsius()
                                 << Version();
     QTest::newRow("serial number refused")
         << QByteArray(Widget::off) << QStringLiteral("0123-4567") << none << error << false << false
@@ -571,6 +577,38 @@ void tst_Register::csvRoundTrip()
     QCOMPARE(row.at(2).toString(), note);
     QCOMPARE(row.at(3).toString(), QString());
     QCOMPARE(row.at(4).toString(), QStringLiteral("25,0"));
+}
+
+void tst_Register::unreadableExportFails_data()
+{
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("luminaires") << false << QStringLiteral("luminaires");
+    QTest::newRow("history") << true << QStringLiteral("operations");
+}
+
+// An export that cannot read what it exports fails, rather than pass a file short of it for whole.
+void tst_Register::unreadableExportFails()
+{
+    QFETCH(bool, history);
+    QFETCH(QString, table);
+    QTemporaryDir dir;
+    LuminaireRegister r;
+    QVERIFY(r.open(registerPath(dir)));
+    const OperationRecord operation = sampleOperation(1);
+    QVERIFY(r.record(operation));
+    const auto exported = [&](QBuffer &out) {
+        out.open(QIODevice::WriteOnly);
+        return history ? r.exportHistoryCsv(&out, {operation.serialNumber})
+                       : r.exportLuminairesCsv(&out);
+    };
+    QBuffer whole;
+    QVERIFY(exported(whole));
+    QCOMPARE(whole.data().count("\r\n"), 2);
+
+    QVERIFY(QSqlQuery(r.database()).exec(QStringLiteral("DROP TABLE ") + table));
+    QBuffer unread;
+    QVERIFY(!exported(unread));
 }
 
 void tst_Register::cliOptions_data()

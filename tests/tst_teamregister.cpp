@@ -71,6 +71,7 @@ private slots:
     void sendsEachRecordOnceAcrossOutages_data();
     void sendsEachRecordOnceAcrossOutages();
     void senderKilledMidBatch();
+    void countedAgainstTheRegisterReachedLast();
     void connectionFailures_data();
     void connectionFailures();
     void laterEditWins();
@@ -301,6 +302,28 @@ void tst_TeamRegister::senderKilledMidBatch()
     QVERIFY(waitForState(sender, allSent));
     QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
              qint64(Records));
+}
+
+// Until the server has said which register it is, what waits is counted against the register its
+// setting reached last, though that one was reached before another; a mark never moves back.
+void tst_TeamRegister::countedAgainstTheRegisterReachedLast()
+{
+    const QString path = dir.filePath(QStringLiteral("reached.sqlite"));
+    QVERIFY(writeBacklog(path, 10));
+    LuminaireRegister local;
+    QVERIFY(local.open(path));
+    const QString setting = QStringLiteral("service=talvera");
+    const auto waiting = [&](const QString &registerId) {
+        return local.waitingCount(registerId, setting).value_or(-1);
+    };
+
+    QVERIFY(local.markSent(QStringLiteral("first"), setting, 6, 0));
+    QCOMPARE(waiting({}), 4);
+    QVERIFY(local.markSent(QStringLiteral("second"), setting, 1, 0));
+    QCOMPARE(waiting({}), 9);
+    QVERIFY(local.markSent(QStringLiteral("first"), setting, 3, 0));
+    QCOMPARE(waiting({}), 4);
+    QCOMPARE(waiting(QStringLiteral("second")), 9);
 }
 
 void tst_TeamRegister::connectionFailures_data()

@@ -181,6 +181,93 @@ QString usbId(quint16 id);
 // decimal comma where a Russian reader or spreadsheet expects one.
 QString temperature(double celsius, bool decimalComma = false);
 
+// What the register says: which register is shown, why records are not kept, what became of a
+// damaged file, an operation's outcome and the titles of its columns. `path` is the register's
+// file, `why` what SQLite said.
+namespace Register {
+QString localSource(const QString &path);
+QString teamSource(const QString &server);
+QString folderNotMade(const QString &folder);
+QString notOpened(const QString &path, const QString &why);
+QString notRead(const QString &path, const QString &why);
+QString notWritten(const QString &path, const QString &why);
+QString notConfigured(const QString &path, const QString &why);
+QString notUpgraded(const QString &path, const QString &why);
+QString writtenByNewerVersion(const QString &path);
+QString damagedNotRenamed(const QString &path);
+QString damagedSetAside(const QString &path, const QString &aside);
+// An operation by the worst line of its log.
+QString outcomeSuccess();
+QString outcomeWarning();
+QString outcomeError();
+QString outcomeAddressNotReset();
+// The columns of the register window's table and of the exports.
+enum class Column {
+    SerialNumber,
+    Place,
+    Note,
+    Firmware,
+    FirmwareVersion,
+    Temperature,
+    TemperatureMeasured,
+    Mode,
+    PreviousMode,
+    LastOperation,
+    Outcome,
+    FirstSeen,
+    LastSeen,
+    Started,
+    Duration,
+    Operation,
+    Port,
+    Host,
+    User,
+    Log
+};
+QString column(Column column);
+} // namespace Register
+
+// What the team register's server and its setting come to: one line that names the server, the
+// cause in the technician's words and, where there are any, the server's or libpq's own words.
+namespace Team {
+enum class Cause {
+    ServerError,
+    WrongPassword,
+    PasswordNeeded,
+    NoSuchDatabaseOrRole,
+    NoSuchDatabase,
+    NoSuchRole,
+    NoRights,
+    HostNotAccepted,
+    TlsNotOffered,
+    CertificateRefused,
+    Unreachable,
+    HostNotFound,
+    NoAnswer,
+    NoNetwork,
+    ConnectionLost,
+    NoRegister,
+    NoDriver
+};
+QString cause(Cause cause);
+QString serverProblem(const QString &server, const QString &cause);
+QString serverProblem(const QString &server, const QString &cause, const QString &said);
+QString schemaVersion(int found, int supported);
+// A setting that cannot be used, said where the server would have been reached.
+QString settingProblem(const QString &problem);
+// Why a setting is refused, as the server dialog and talvera-cli say it.
+QString passwordInAddress();
+QString passwordInSetting();
+QString bracketNotClosed(const QString &host);
+QString addressValueMissing(const QString &keyword);
+QString settingValueMissing(const QString &keyword);
+QString quoteNotClosed(const QString &keyword);
+QString notAKeyword(const QString &keyword);
+QString semicolonInValue(const QString &keyword);
+// A server named by its libpq service.
+QString service(const QString &name);
+} // namespace Team
+
 } // namespace Texts
 
 #endif // TEXTS_H

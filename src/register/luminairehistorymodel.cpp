@@ -1,5 +1,6 @@
 #include "luminairehistorymodel.h"
 #include "luminaireregister.h"
+#include "registerreader.h"
 #include "serialnumber.h"
 
 #include <QSqlQuery>
@@ -33,7 +34,7 @@ void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
         return;
     }
     QSqlQuery query(db);
-    if (!query.prepare(LuminaireRegister::historySelect())) {
+    if (!query.prepare(RegisterReader::historySelect())) {
         clear();
         return;
     }
@@ -47,5 +48,5 @@ void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
 
 OperationRecord LuminaireHistoryModel::operation(int row) const
 {
-    return LuminaireRegister::operationFrom(record(row));
+    return RegisterReader::operationFrom(record(row));
 }

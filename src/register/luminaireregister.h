@@ -1,179 +1,133 @@
 #ifndef LUMINAIREREGISTER_H
 #define LUMINAIREREGISTER_H
 
+#include "fieldedit.h"
+#include "luminairerecord.h"
 #include "operationrecord.h"
+#include "outbox.h"
+#include "registercsv.h"
+#include "registerfile.h"
+#include "registerreader.h"
+#include "registerschema.h"
+#include "registerwriter.h"
+#include "sendingmarks.h"
 #include "serversetting.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <QUuid>
 
 #include <functional>
 #include <optional>
 
 class QIODevice;
-class QSqlQuery;
-class QSqlRecord;
 
 // The technician's record, kept on disk: every luminaire met, keyed by its serial number, and every
 // operation done, with its log lines. One SQLite file that the window and talvera-cli share; each
 // record is committed before the operation after it can start.
+//
+// The one object its callers hold. Each job is a part of its own: RegisterFile opens the file (or
+// the team's server) and sets a damaged one aside, RegisterSchema holds the tables, RegisterWriter
+// records, RegisterReader reads, SendingMarks keeps what the team's server holds, RegisterCsv
+// exports.
 class LuminaireRegister
 {
 public:
-    struct Luminaire
-    {
-        QByteArray serialNumber;
-        // Not set for a luminaire that was given a place or note but has not answered yet.
-        QDateTime firstSeen;
-        QDateTime lastSeen;
-        QString place;
-        QString note;
-        std::optional<QString> firmwareVersion;
-        std::optional<double> temperature;
-        QDateTime temperatureAt;
-        std::optional<int> mode;
-        std::optional<OperationKind> lastOperation;
-        std::optional<OperationRecord::Outcome> lastOutcome;
-    };
-    enum class Field { Place, Note };
-    // A place or note typed for a luminaire, with who typed it and when.
-    struct Edit
-    {
-        // Made where it was typed, so that an edit copied twice is still one edit.
-        QUuid id;
-        QByteArray serialNumber;
-        Field field = Field::Place;
-        QString value;
-        QDateTime changedAt;
-        QString host;
-        QString user;
-    };
-    // Records not yet on a team register's server, oldest first, and how far they reach.
-    struct Outbox
-    {
-        QList<OperationRecord> operations;
-        QList<Edit> edits;
-        qint64 operationsThrough = 0;
-        qint64 editsThrough = 0;
-        bool isEmpty() const { return operations.isEmpty() && edits.isEmpty(); }
-    };
+    // What the register keeps, by the names its callers use.
+    using Luminaire = LuminaireRecord;
+    using Field = FieldEdit::Field;
+    using Edit = FieldEdit;
+    using Outbox = ::Outbox;
 
-    static constexpr int SchemaVersion = 2;
-    // Long enough for the other program's commit, short enough that an operation never waits on
-    // a register held by a stuck process for more than a moment.
-    static constexpr int BusyTimeoutMs = 2000;
+    static constexpr int SchemaVersion = RegisterSchema::Version;
 
-    LuminaireRegister();
-    ~LuminaireRegister();
+    LuminaireRegister() = default;
     LuminaireRegister(const LuminaireRegister &) = delete;
     LuminaireRegister &operator=(const LuminaireRegister &) = delete;
 
-    // Where the window and talvera-cli keep it unless told otherwise.
-    static QString defaultPath();
+    static QString defaultPath() { return RegisterFile::defaultPath(); }
 
     // Opens the file, creating or upgrading it. A file that is not a database, or is damaged, is
     // set aside under a new name and a new register is started.
-    bool open(const QString &path);
+    bool open(const QString &path) { return m_file.open(path); }
     // Opens the team's register on its server for reading: the same queries, the team's records.
-    // A reader never writes; the records reach the server through RegisterSender.
-    bool openServer(const ServerSetting &setting);
-    void close();
-    bool isOpen() const;
-    bool isServer() const { return m_server; }
-    QString path() const { return m_path; }
+    bool openServer(const ServerSetting &setting) { return m_file.openServer(setting); }
+    void close() { m_file.close(); }
+    bool isOpen() const { return m_file.isOpen(); }
+    bool isServer() const { return m_file.isServer(); }
+    QString path() const { return m_file.path(); }
     // Which register this is, as the window and the exports name it.
-    QString source() const;
+    QString source() const { return m_file.source(); }
     // Why records are not being kept; empty while they are.
-    QString problem() const { return m_problem; }
+    QString problem() const { return m_file.problem(); }
     // Something the technician must be told once, such as a damaged file that was set aside.
-    QString takeNotice();
+    QString takeNotice() { return m_file.takeNotice(); }
 
-    bool record(const OperationRecord &operation);
-    std::optional<Luminaire> luminaire(const QByteArray &serialNumber);
+    bool record(const OperationRecord &operation) { return m_writer.record(operation); }
+    std::optional<Luminaire> luminaire(const QByteArray &serialNumber)
+    {
+        return m_reader.luminaire(serialNumber);
+    }
     bool setField(const QByteArray &serialNumber, Field field, const QString &value,
-                  const QString &host, const QString &user);
+                  const QString &host, const QString &user)
+    {
+        return m_writer.setField(serialNumber, field, value, host, user);
+    }
 
     // Luminaires whose serial number, place or note holds the text (all of them when it is
     // empty), by serial number.
-    QList<Luminaire> luminaires(const QString &search = {});
+    QList<Luminaire> luminaires(const QString &search = {}) { return m_reader.luminaires(search); }
     bool forEachLuminaire(const QString &search,
-                          const std::function<void(const Luminaire &)> &visit);
+                          const std::function<void(const Luminaire &)> &visit)
+    {
+        return m_reader.forEachLuminaire(search, visit);
+    }
     // The luminaire's operations, newest first.
-    QList<OperationRecord> history(const QByteArray &serialNumber);
+    QList<OperationRecord> history(const QByteArray &serialNumber)
+    {
+        return m_reader.history(serialNumber);
+    }
     // The latest operations of every luminaire, and of none, newest first.
-    QList<OperationRecord> recentOperations(int limit);
+    QList<OperationRecord> recentOperations(int limit) { return m_reader.recentOperations(limit); }
 
     // What waits to be sent to the team register known by its id (by the setting it was reached
     // with while the id is not known yet): at most `limit` operations and as many edits.
-    std::optional<Outbox> waitingRecords(const QString &registerId, int limit);
-    std::optional<qint64> waitingCount(const QString &registerId, const QString &setting);
+    std::optional<Outbox> waitingRecords(const QString &registerId, int limit)
+    {
+        return m_marks.waitingRecords(registerId, limit);
+    }
+    std::optional<qint64> waitingCount(const QString &registerId, const QString &setting)
+    {
+        return m_marks.waitingCount(registerId, setting);
+    }
     // The server holds everything up to these local record numbers.
     bool markSent(const QString &registerId, const QString &setting, qint64 operationsThrough,
-                  qint64 editsThrough);
+                  qint64 editsThrough)
+    {
+        return m_marks.markSent(registerId, setting, operationsThrough, editsThrough);
+    }
 
-    // What a spreadsheet set to Russian opens by double-click: UTF-8 with a byte-order mark, ';'
-    // between fields.
-    bool exportLuminairesCsv(QIODevice *out, const QString &search = {});
-    bool exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers);
+    // What a spreadsheet set to Russian opens by double-click.
+    bool exportLuminairesCsv(QIODevice *out, const QString &search = {})
+    {
+        return m_csv.exportLuminaires(out, search);
+    }
+    bool exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers)
+    {
+        return m_csv.exportHistory(out, serialNumbers);
+    }
 
-    // For the models of the register window, which read it lazily.
-    QSqlDatabase database() const;
-    // A connection of their own, opened read-only on first use: a query kept open to fetch more
-    // rows holds a snapshot of the file, and on the recording connection that snapshot would
-    // refuse the next record once talvera-cli has written. A team register's reader reads on its
-    // one connection.
-    QSqlDatabase readingDatabase();
-    static QString searchCondition();
-    static QString searchPattern(const QString &search);
-    // What the search reads of a place and a note, kept beside them: SQLite lowers only ASCII.
-    static QString searchText(const QString &place, const QString &note);
-    // Binds what searchCondition() names: the serial number with or without spaces, in any case,
-    // and the place and note in lower case.
-    static void bindSearch(QSqlQuery &query, const QString &search);
-    // Every column of a Luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
-    static QString luminaireSelect();
-    static Luminaire luminaireFrom(const QSqlRecord &record);
-    // One luminaire's operations, newest first; its serial number is bound as the one value.
-    static QString historySelect();
-    static OperationRecord operationFrom(const QSqlRecord &record);
-
-    // The same record added to this register or to the team's: its columns, its bound values.
-    static QString addOperationSql();
-    static void bindOperation(QSqlQuery &query, const OperationRecord &operation);
-    static QString addEditSql();
-    static void bindEdit(QSqlQuery &query, const Edit &edit);
-
-    static QString fieldName(Field field);
-    static std::optional<Field> fieldNamed(const QString &name);
+    // For the models of the register window, which read it lazily, on a connection of their own.
+    QSqlDatabase database() const { return m_file.database(); }
+    QSqlDatabase readingDatabase() { return m_file.readingDatabase(); }
 
 private:
-    QString readingConnection() const;
-    bool openFile();
-    bool prepareSchema();
-    bool setAside();
-    bool fail(const QString &what, const QSqlQuery &query);
-    bool isDamage(const QSqlQuery &query) const;
-    // The writes as one transaction; false, with the problem said, when any of them fails.
-    bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
-    bool writeRecord(const OperationRecord &operation);
-    QList<OperationRecord> operationsFrom(QSqlQuery &query);
-    struct Watermark
-    {
-        qint64 operations = 0;
-        qint64 edits = 0;
-    };
-    std::optional<Watermark> watermark(const QString &registerId, const QString &setting);
-
-    QString m_connection;
-    QString m_path;
-    QString m_problem;
-    QString m_notice;
-    bool m_damaged = false;
-    bool m_server = false;
+    RegisterFile m_file;
+    RegisterReader m_reader{m_file};
+    RegisterWriter m_writer{m_file};
+    SendingMarks m_marks{m_file};
+    RegisterCsv m_csv{m_reader};
 };
 
 #endif // LUMINAIREREGISTER_H

@@ -1,4 +1,5 @@
 #include "luminairetablemodel.h"
+#include "registerreader.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
@@ -9,22 +10,24 @@
 
 namespace {
 
+using Title = Texts::Register::Column;
+
 struct ColumnInfo
 {
     const char *name;
-    const char *title;
+    Title title;
 };
 
 // Each sortable by its column in the register, which is indexed or cheap to sort.
 const ColumnInfo columns[LuminaireTableModel::ColumnCount] = {
-    {"serial_number", "Серийный номер"},
-    {"place", "Место"},
-    {"note", "Примечание"},
-    {"firmware_version", "Прошивка"},
-    {"temperature", "Температура, °C"},
-    {"last_operation", "Последняя операция"},
-    {"last_outcome", "Результат"},
-    {"last_seen", "Последний раз"},
+    {"serial_number", Title::SerialNumber},
+    {"place", Title::Place},
+    {"note", Title::Note},
+    {"firmware_version", Title::Firmware},
+    {"temperature", Title::Temperature},
+    {"last_operation", Title::LastOperation},
+    {"last_outcome", Title::Outcome},
+    {"last_seen", Title::LastSeen},
 };
 
 QString serialNumberShown(const QVariant &stored)
@@ -84,9 +87,9 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
         return QSqlQuery();
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
-    QString sql = LuminaireRegister::luminaireSelect();
+    QString sql = RegisterReader::luminaireSelect();
     if (!m_search.isEmpty())
-        sql += QStringLiteral(" WHERE ") + LuminaireRegister::searchCondition();
+        sql += QStringLiteral(" WHERE ") + RegisterReader::searchCondition();
     const QLatin1String direction(m_sortOrder == Qt::AscendingOrder ? " ASC" : " DESC");
     sql += QStringLiteral(" ORDER BY ") + QLatin1String(columns[m_sortColumn].name) + direction;
     // Luminaires with the same place, or none yet, stay in the order of their serial numbers.
@@ -95,7 +98,7 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
     if (!query.prepare(sql))
         return query;
     if (!m_search.isEmpty())
-        LuminaireRegister::bindSearch(query, m_search);
+        RegisterReader::bindSearch(query, m_search);
     query.exec();
     return query;
 }
@@ -122,7 +125,7 @@ bool LuminaireTableModel::forEachShown(
     if (!query.isActive())
         return false;
     while (query.next())
-        visit(LuminaireRegister::luminaireFrom(query.record()));
+        visit(RegisterReader::luminaireFrom(query));
     return true;
 }
 
@@ -193,8 +196,7 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
         return outcome ? OperationRecord::outcomeText(*outcome) : value.toString();
     }
     case LastSeen:
-        return TimeFormat::fromStored(value).toLocalTime().toString(
-            QStringLiteral("dd.MM.yyyy HH:mm"));
+        return TimeFormat::shown(TimeFormat::fromStored(value));
     default:
         return value;
     }
@@ -204,7 +206,7 @@ QVariant LuminaireTableModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < ColumnCount)
-        return QString::fromUtf8(columns[section].title);
+        return Texts::Register::column(columns[section].title);
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 

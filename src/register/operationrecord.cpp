@@ -1,4 +1,9 @@
 #include "operationrecord.h"
+#include "texts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -43,13 +48,13 @@ QString OperationRecord::outcomeText(Outcome outcome)
 {
     switch (outcome) {
     case Success:
-        return QStringLiteral("успешно");
+        return Texts::Register::outcomeSuccess();
     case Warning:
-        return QStringLiteral("с предупреждением");
+        return Texts::Register::outcomeWarning();
     case Error:
-        return QStringLiteral("ошибка");
+        return Texts::Register::outcomeError();
     case AddressNotReset:
-        return QStringLiteral("адрес не сброшен");
+        return Texts::Register::outcomeAddressNotReset();
     }
     return {};
 }
@@ -58,4 +63,25 @@ bool OperationRecord::succeeded() const
 {
     const Outcome result = outcome();
     return result == Success || result == Warning;
+}
+
+QString OperationRecord::entriesStored(const QList<Entry> &entries)
+{
+    QJsonArray array;
+    for (const Entry &entry : entries)
+        array.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},
+                                 {QStringLiteral("text"), entry.text}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<OperationRecord::Entry> OperationRecord::entriesFromStored(const QString &stored)
+{
+    QList<Entry> entries;
+    const QJsonArray array = QJsonDocument::fromJson(stored.toUtf8()).array();
+    for (const auto &value : array) {
+        const LogKind kind =
+            logKindNamed(value[QLatin1String("kind")].toString()).value_or(LogKind::Info);
+        entries.append({kind, value[QLatin1String("text")].toString()});
+    }
+    return entries;
 }

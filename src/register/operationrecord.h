@@ -60,6 +60,10 @@ struct OperationRecord
     // How a person reads it: in the register window, the exports and the report.
     static QString outcomeText(Outcome outcome);
     static std::optional<Outcome> outcomeNamed(const QString &name);
+    // The log lines as the register keeps them, here and on the team's server: a JSON array of
+    // each line's kind and text.
+    static QString entriesStored(const QList<Entry> &entries);
+    static QList<Entry> entriesFromStored(const QString &stored);
 };
 
 #endif // OPERATIONRECORD_H

@@ -95,7 +95,7 @@ private:
             if (m_registerId.isEmpty())
                 return offline(problem);
         }
-        const std::optional<LuminaireRegister::Outbox> outbox =
+        const std::optional<Outbox> outbox =
             m_local->waitingRecords(m_registerId, RegisterSender::BatchSize);
         if (!outbox)
             return offline(m_local->problem());

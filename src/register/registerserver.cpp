@@ -1,4 +1,6 @@
 #include "registerserver.h"
+#include "registerwriter.h"
+#include "texts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,31 +16,33 @@ const QString undefinedTable = QStringLiteral("42P01");
 
 // libpq's words for a failed connection (servers answer in English unless set otherwise; other
 // languages still get their own words after the dash).
-struct Cause
+using Cause = Texts::Team::Cause;
+
+struct LibpqCause
 {
     const char *libpqText;
-    const char *cause;
+    Cause cause;
 };
-const Cause causes[] = {
-    {"password authentication failed", "неверный пароль"},
-    {"no password supplied", "нужен пароль: запишите его в файл паролей PostgreSQL (~/.pgpass)"},
-    {"does not exist", "нет такой базы данных или роли"},
-    {"permission denied", "у роли нет прав на реестр (её нужно включить в talvera_recorder)"},
-    {"no pg_hba.conf entry", "сервер не принимает эту роль с этого компьютера (pg_hba.conf)"},
-    {"server does not support SSL", "сервер не предлагает TLS, а настройка требует его"},
-    {"certificate", "сертификат сервера не принят"},
-    {"Connection refused", "сервер недоступен"},
-    {"No such file or directory", "сервер недоступен"},
-    {"could not translate host name", "сервер недоступен: имя не найдено"},
-    {"timeout expired", "сервер недоступен: нет ответа"},
-    {"Network is unreachable", "сервер недоступен: нет сети"},
-    {"No route to host", "сервер недоступен: нет сети"},
-    {"server closed the connection", "связь с сервером прервана"},
-    {"terminating connection", "связь с сервером прервана"},
-    {"no connection to the server", "связь с сервером прервана"},
-    {"connection to server was lost", "связь с сервером прервана"},
-    {"could not send data", "связь с сервером прервана"},
-    {"could not receive data", "связь с сервером прервана"},
+const LibpqCause causes[] = {
+    {"password authentication failed", Cause::WrongPassword},
+    {"no password supplied", Cause::PasswordNeeded},
+    {"does not exist", Cause::NoSuchDatabaseOrRole},
+    {"permission denied", Cause::NoRights},
+    {"no pg_hba.conf entry", Cause::HostNotAccepted},
+    {"server does not support SSL", Cause::TlsNotOffered},
+    {"certificate", Cause::CertificateRefused},
+    {"Connection refused", Cause::Unreachable},
+    {"No such file or directory", Cause::Unreachable},
+    {"could not translate host name", Cause::HostNotFound},
+    {"timeout expired", Cause::NoAnswer},
+    {"Network is unreachable", Cause::NoNetwork},
+    {"No route to host", Cause::NoNetwork},
+    {"server closed the connection", Cause::ConnectionLost},
+    {"terminating connection", Cause::ConnectionLost},
+    {"no connection to the server", Cause::ConnectionLost},
+    {"connection to server was lost", Cause::ConnectionLost},
+    {"could not send data", Cause::ConnectionLost},
+    {"could not receive data", Cause::ConnectionLost},
 };
 
 QString oneLine(const QString &text)
@@ -58,26 +62,26 @@ QString RegisterServer::problemText(const QString &server, const QSqlError &erro
 {
     const QString said =
         oneLine(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-    QString cause = QStringLiteral("ошибка сервера");
+    Cause cause = Cause::ServerError;
     if (error.nativeErrorCode() == insufficientPrivilege)
-        cause = QString::fromUtf8(causes[3].cause);
+        cause = Cause::NoRights;
     else if (error.nativeErrorCode() == undefinedTable)
-        cause = QStringLiteral("на сервере нет реестра: выполните на нём server/register.sql");
+        cause = Cause::NoRegister;
     else if (said.contains(QLatin1String("database \"")) &&
              said.contains(QLatin1String("does not exist")))
-        cause = QStringLiteral("нет такой базы данных");
+        cause = Cause::NoSuchDatabase;
     else if (said.contains(QLatin1String("role \"")) &&
              said.contains(QLatin1String("does not exist")))
-        cause = QStringLiteral("нет такой роли");
+        cause = Cause::NoSuchRole;
     else {
-        for (const Cause &c : causes) {
+        for (const LibpqCause &c : causes) {
             if (said.contains(QLatin1String(c.libpqText), Qt::CaseInsensitive)) {
-                cause = QString::fromUtf8(c.cause);
+                cause = c.cause;
                 break;
             }
         }
     }
-    return QStringLiteral("Сервер реестра %1: %2 — %3").arg(server, cause, said);
+    return Texts::Team::serverProblem(server, Texts::Team::cause(cause), said);
 }
 
 QString RegisterServer::open(const QString &connection, const ServerSetting &setting, Use use,
@@ -85,13 +89,11 @@ QString RegisterServer::open(const QString &connection, const ServerSetting &set
 {
     close(connection);
     if (!setting.isValid()) {
-        problem = QStringLiteral("Сервер реестра: %1").arg(setting.problem());
+        problem = Texts::Team::settingProblem(setting.problem());
         return {};
     }
     if (!QSqlDatabase::isDriverAvailable(driver)) {
-        problem = QStringLiteral("Сервер реестра %1: нет драйвера PostgreSQL для Qt (пакет "
-                                 "libqt6sql6-psql)")
-                      .arg(setting.shown());
+        problem = Texts::Team::serverProblem(setting.shown(), Texts::Team::cause(Cause::NoDriver));
         return {};
     }
     const QString server = setting.shown();
@@ -112,11 +114,8 @@ QString RegisterServer::open(const QString &connection, const ServerSetting &set
                 !query.next()) {
                 fail(query.lastError());
             } else if (const int version = query.value(0).toInt(); version != SchemaVersion) {
-                problem = QStringLiteral("Сервер реестра %1: схема реестра версии %2, а эта версия "
-                                         "программы работает с версией %3")
-                              .arg(server)
-                              .arg(version)
-                              .arg(SchemaVersion);
+                problem = Texts::Team::serverProblem(
+                    server, Texts::Team::schemaVersion(version, SchemaVersion));
             } else {
                 registerId = query.value(1).toString();
                 const char *check = use == Adding
@@ -129,8 +128,8 @@ QString RegisterServer::open(const QString &connection, const ServerSetting &set
                     fail(query.lastError());
                     registerId.clear();
                 } else if (!query.value(0).toBool()) {
-                    problem = QStringLiteral("Сервер реестра %1: %2")
-                                  .arg(server, QString::fromUtf8(causes[3].cause));
+                    problem =
+                        Texts::Team::serverProblem(server, Texts::Team::cause(Cause::NoRights));
                     registerId.clear();
                 }
             }
@@ -152,8 +151,8 @@ void RegisterServer::close(const QString &connection)
     QSqlDatabase::removeDatabase(connection);
 }
 
-bool RegisterServer::add(const QString &connection, const QString &server,
-                         const LuminaireRegister::Outbox &records, QString &problem)
+bool RegisterServer::add(const QString &connection, const QString &server, const Outbox &records,
+                         QString &problem)
 {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     const auto fail = [&](const QSqlError &error) {
@@ -166,17 +165,17 @@ bool RegisterServer::add(const QString &connection, const QString &server,
     QSqlQuery query(db);
     const QString onlyOnce = QStringLiteral(" ON CONFLICT (uuid) DO NOTHING");
     if (!records.operations.isEmpty() &&
-        !query.prepare(LuminaireRegister::addOperationSql() + onlyOnce))
+        !query.prepare(RegisterWriter::addOperationSql() + onlyOnce))
         return fail(query.lastError());
     for (const OperationRecord &operation : records.operations) {
-        LuminaireRegister::bindOperation(query, operation);
+        RegisterWriter::bindOperation(query, operation);
         if (!query.exec())
             return fail(query.lastError());
     }
-    if (!records.edits.isEmpty() && !query.prepare(LuminaireRegister::addEditSql() + onlyOnce))
+    if (!records.edits.isEmpty() && !query.prepare(RegisterWriter::addEditSql() + onlyOnce))
         return fail(query.lastError());
-    for (const LuminaireRegister::Edit &edit : records.edits) {
-        LuminaireRegister::bindEdit(query, edit);
+    for (const FieldEdit &edit : records.edits) {
+        RegisterWriter::bindEdit(query, edit);
         if (!query.exec())
             return fail(query.lastError());
     }

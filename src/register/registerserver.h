@@ -1,7 +1,7 @@
 #ifndef REGISTERSERVER_H
 #define REGISTERSERVER_H
 
-#include "luminaireregister.h"
+#include "outbox.h"
 #include "serversetting.h"
 
 #include <QSqlDatabase>
@@ -26,8 +26,8 @@ public:
                         QString &problem);
     static void close(const QString &connection);
     // Adds the records in one transaction. Records the server already holds stay as they are.
-    static bool add(const QString &connection, const QString &server,
-                    const LuminaireRegister::Outbox &records, QString &problem);
+    static bool add(const QString &connection, const QString &server, const Outbox &records,
+                    QString &problem);
 
     // One line for the technician: what went wrong, then the server's or libpq's own words.
     static QString problemText(const QString &server, const QSqlError &error);

@@ -1,4 +1,5 @@
 #include "serversetting.h"
+#include "texts.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -68,8 +69,7 @@ void ServerSetting::parseUri(const QString &text)
         const QString userInfo = rest.left(at);
         rest = rest.mid(at + 1);
         if (userInfo.contains(QLatin1Char(':'))) {
-            m_problem = QStringLiteral("пароль в адресе сервера не хранится: укажите его в файле "
-                                       "паролей PostgreSQL (~/.pgpass)");
+            m_problem = Texts::Team::passwordInAddress();
             return;
         }
         if (!userInfo.isEmpty())
@@ -84,8 +84,7 @@ void ServerSetting::parseUri(const QString &text)
         if (hostAndPort.startsWith(QLatin1Char('['))) {
             const qsizetype close = hostAndPort.indexOf(QLatin1Char(']'));
             if (close < 0) {
-                m_problem =
-                    QStringLiteral("в адресе сервера не закрыта скобка: %1").arg(hostAndPort);
+                m_problem = Texts::Team::bracketNotClosed(hostAndPort);
                 return;
             }
             host = hostAndPort.mid(1, close - 1);
@@ -110,7 +109,7 @@ void ServerSetting::parseUri(const QString &text)
     for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
         const qsizetype equals = pair.indexOf(QLatin1Char('='));
         if (equals <= 0) {
-            m_problem = QStringLiteral("в адресе сервера нет значения у «%1»").arg(pair);
+            m_problem = Texts::Team::addressValueMissing(pair);
             return;
         }
         add(decoded(pair.left(equals)), decoded(pair.mid(equals + 1)));
@@ -134,7 +133,7 @@ void ServerSetting::parseKeywords(const QString &text)
             keyword += text.at(i++);
         skipSpaces();
         if (i >= text.size() || text.at(i) != QLatin1Char('=')) {
-            m_problem = QStringLiteral("в настройке сервера нет значения у «%1»").arg(keyword);
+            m_problem = Texts::Team::settingValueMissing(keyword);
             return;
         }
         ++i;
@@ -155,8 +154,7 @@ void ServerSetting::parseKeywords(const QString &text)
                 }
             }
             if (!closed) {
-                m_problem =
-                    QStringLiteral("в настройке сервера не закрыта кавычка у «%1»").arg(keyword);
+                m_problem = Texts::Team::quoteNotClosed(keyword);
                 return;
             }
         } else {
@@ -182,18 +180,16 @@ void ServerSetting::check()
     static const QRegularExpression keywordForm(QStringLiteral("^[a-z_]+$"));
     for (const auto &[keyword, value] : std::as_const(m_keywords)) {
         if (!keywordForm.match(keyword).hasMatch()) {
-            m_problem = QStringLiteral("«%1» не параметр подключения PostgreSQL").arg(keyword);
+            m_problem = Texts::Team::notAKeyword(keyword);
             return;
         }
         if (keyword == QLatin1String("password")) {
-            m_problem = QStringLiteral("пароль в настройке сервера не хранится: укажите его в "
-                                       "файле паролей PostgreSQL (~/.pgpass)");
+            m_problem = Texts::Team::passwordInSetting();
             return;
         }
         // Qt hands the options to libpq with every ';' turned into a space.
         if (value.contains(QLatin1Char(';')) || value.contains(QChar(0))) {
-            m_problem =
-                QStringLiteral("значение «%1» в настройке сервера содержит «;»").arg(keyword);
+            m_problem = Texts::Team::semicolonInValue(keyword);
             return;
         }
     }
@@ -236,7 +232,7 @@ QString ServerSetting::shown() const
 {
     const QString service = value(QStringLiteral("service"));
     if (!service.isEmpty())
-        return QStringLiteral("служба %1").arg(service);
+        return Texts::Team::service(service);
     QString host = value(QStringLiteral("host"));
     if (host.isEmpty())
         host = value(QStringLiteral("hostaddr"));

@@ -1,0 +1,227 @@
+#include "registerfile.h"
+#include "registerschema.h"
+#include "registerserver.h"
+#include "serversetting.h"
+#include "texts.h"
+#include "timeformat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+
+// SQLite's primary result codes for a file that is not, or no longer, a sound database.
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
+} // namespace
+
+RegisterFile::RegisterFile()
+    : m_connection(QStringLiteral("register-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+RegisterFile::~RegisterFile()
+{
+    close();
+}
+
+QString RegisterFile::defaultPath()
+{
+    // Shared by the window and talvera-cli, whatever each calls itself.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/talvera/register.sqlite");
+}
+
+bool RegisterFile::open(const QString &path)
+{
+    close();
+    m_server = false;
+    m_path = path;
+    m_problem.clear();
+    if (!openFile())
+        return false;
+    if (prepare())
+        return true;
+    if (m_problem.isEmpty() && setAside())
+        return openFile() && prepare();
+    close();
+    return false;
+}
+
+bool RegisterFile::openFile()
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_problem = Texts::Register::folderNotMade(info.absolutePath());
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open()) {
+        m_problem = Texts::Register::notOpened(m_path, db.lastError().text());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        return false;
+    }
+    return true;
+}
+
+bool RegisterFile::openServer(const ServerSetting &setting)
+{
+    close();
+    m_server = true;
+    m_path = setting.shown();
+    m_problem.clear();
+    if (RegisterServer::open(m_connection, setting, RegisterServer::Reading, m_problem).isEmpty()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+QString RegisterFile::source() const
+{
+    return m_server ? Texts::Register::teamSource(m_path)
+                    : Texts::Register::localSource(QDir::toNativeSeparators(m_path));
+}
+
+void RegisterFile::close()
+{
+    for (const QString &name : {readingConnection(), m_connection}) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+bool RegisterFile::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection) &&
+           QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase RegisterFile::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QSqlDatabase RegisterFile::readingDatabase()
+{
+    // A server's reader never writes, and the server gives every query its own snapshot.
+    if (m_server)
+        return database();
+    const QString name = readingConnection();
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    if (!isOpen())
+        return {};
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(m_connection, name);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY").arg(BusyTimeoutMs));
+    db.open();
+    return db;
+}
+
+QString RegisterFile::readingConnection() const
+{
+    return m_connection + QStringLiteral("-reading");
+}
+
+QString RegisterFile::takeNotice()
+{
+    QString notice;
+    notice.swap(m_notice);
+    return notice;
+}
+
+bool RegisterFile::prepare()
+{
+    QSqlQuery query(database());
+    // A damaged or foreign file shows itself at the first read.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return isDamage(query) ? false : fail(Texts::Register::notRead, query);
+    int version = query.value(0).toInt();
+    if (version > RegisterSchema::Version) {
+        m_problem = Texts::Register::writtenByNewerVersion(m_path);
+        return false;
+    }
+    // The journal mode stays with the file once set. Setting it needs the file to itself, which a
+    // second program opening a new register at the same moment does not grant, and SQLite does
+    // not wait for that: try again within the busy time.
+    QElapsedTimer waited;
+    waited.start();
+    while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (isDamage(query))
+            return false;
+        if (waited.hasExpired(BusyTimeoutMs))
+            return fail(Texts::Register::notConfigured, query);
+        QThread::msleep(10);
+    }
+    // Durable once committed: a kill or a power cut after the commit keeps the record.
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        return isDamage(query) ? false : fail(Texts::Register::notConfigured, query);
+    if (version == RegisterSchema::Version)
+        return true;
+
+    // The window and talvera-cli may both be first: the second one finds the work done.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(Texts::Register::notWritten, query);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return fail(Texts::Register::notRead, query);
+    version = query.value(0).toInt();
+    if (!RegisterSchema::upgrade(query, version) ||
+        !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(RegisterSchema::Version)) ||
+        !query.exec(QStringLiteral("COMMIT"))) {
+        fail(Texts::Register::notUpgraded, query);
+        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+bool RegisterFile::isDamage(const QSqlQuery &query)
+{
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xFF;
+    return code == SqliteCorrupt || code == SqliteNotADatabase;
+}
+
+bool RegisterFile::fail(ProblemText text, const QSqlQuery &query)
+{
+    m_damaged = isDamage(query);
+    m_problem = text(m_path, query.lastError().text());
+    return false;
+}
+
+bool RegisterFile::startAfresh()
+{
+    return setAside() && openFile() && prepare();
+}
+
+bool RegisterFile::setAside()
+{
+    close();
+    const QString aside =
+        m_path + QStringLiteral(".damaged-") + TimeFormat::fileSecond(QDateTime::currentDateTime());
+    if (!QFile::rename(m_path, aside)) {
+        m_problem = Texts::Register::damagedNotRenamed(m_path);
+        return false;
+    }
+    // The journal belongs to the damaged file; a new register must not replay it.
+    QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    m_notice = Texts::Register::damagedSetAside(m_path, aside);
+    return true;
+}

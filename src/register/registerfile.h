@@ -1,0 +1,82 @@
+#ifndef REGISTERFILE_H
+#define REGISTERFILE_H
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+class ServerSetting;
+
+// Where a register is kept and the connections to it: the SQLite file this computer records to,
+// made ready as it is opened and set aside when it is found damaged, or the team's register on its
+// server, read through the same queries. The other parts of the register run their statements on
+// its connections and say through it why one failed.
+class RegisterFile
+{
+public:
+    // Long enough for the other program's commit, short enough that an operation never waits on
+    // a register held by a stuck process for more than a moment.
+    static constexpr int BusyTimeoutMs = 2000;
+    // A problem in the technician's words, from the register's file and what SQLite said.
+    using ProblemText = QString (*)(const QString &path, const QString &why);
+
+    RegisterFile();
+    ~RegisterFile();
+    RegisterFile(const RegisterFile &) = delete;
+    RegisterFile &operator=(const RegisterFile &) = delete;
+
+    // Where the window and talvera-cli keep it unless told otherwise.
+    static QString defaultPath();
+
+    // Opens the file, creating or upgrading it. A file that is not a database, or is damaged, is
+    // set aside under a new name and a new register is started.
+    bool open(const QString &path);
+    // Opens the team's register on its server for reading: the same queries, the team's records.
+    // A reader never writes; the records reach the server through RegisterSender.
+    bool openServer(const ServerSetting &setting);
+    void close();
+    bool isOpen() const;
+    bool isServer() const { return m_server; }
+    QString path() const { return m_path; }
+    // Which register this is, as the window and the exports name it.
+    QString source() const;
+
+    QSqlDatabase database() const;
+    // A connection of its own for the register window's models, opened read-only on first use: a
+    // query kept open to fetch more rows holds a snapshot of the file, and on the recording
+    // connection that snapshot would refuse the next record once talvera-cli has written. A team
+    // register's reader reads on its one connection.
+    QSqlDatabase readingDatabase();
+
+    // Why records are not being kept; empty while they are.
+    QString problem() const { return m_problem; }
+    void clearProblem() { m_problem.clear(); }
+    // Something the technician must be told once, such as a damaged file that was set aside.
+    QString takeNotice();
+
+    // Says why the query failed, in the words `text` gives, and notes whether the file is
+    // damaged. Always false, for the caller to return.
+    bool fail(ProblemText text, const QSqlQuery &query);
+    // Whether the query that failed last found the file damaged.
+    bool foundDamage() const { return m_damaged; }
+    // A damaged register is never written over: it is kept for whoever can rescue it, and a new
+    // register starts in its place.
+    bool startAfresh();
+
+private:
+    QString readingConnection() const;
+    bool openFile();
+    // False with the problem empty when the file is damaged and should be set aside.
+    bool prepare();
+    bool setAside();
+    static bool isDamage(const QSqlQuery &query);
+
+    QString m_connection;
+    QString m_path;
+    QString m_problem;
+    QString m_notice;
+    bool m_damaged = false;
+    bool m_server = false;
+};
+
+#endif // REGISTERFILE_H

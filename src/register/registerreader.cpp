@@ -1,0 +1,244 @@
+#include "registerreader.h"
+#include "registerfile.h"
+#include "serialnumber.h"
+#include "timeformat.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace {
+
+template <typename T> std::optional<T> optionalFrom(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.value<T>();
+}
+
+const char luminaireColumnList[] =
+    "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
+    "temperature_at, light_mode, last_operation, last_outcome";
+
+// A row of a query or of a model's record, in the order of luminaireColumnList.
+template <typename Row> LuminaireRecord luminaireFromRow(const Row &row)
+{
+    LuminaireRecord l;
+    l.serialNumber = SerialNumber::fromStored(row.value(0).toString());
+    l.firstSeen = TimeFormat::fromStored(row.value(1));
+    l.lastSeen = TimeFormat::fromStored(row.value(2));
+    l.place = row.value(3).toString();
+    l.note = row.value(4).toString();
+    l.firmwareVersion = optionalFrom<QString>(row.value(5));
+    l.temperature = optionalFrom<double>(row.value(6));
+    l.temperatureAt = TimeFormat::fromStored(row.value(7));
+    l.mode = optionalFrom<int>(row.value(8));
+    if (!row.value(9).isNull())
+        l.lastOperation = operationKindNamed(row.value(9).toString());
+    if (!row.value(10).isNull())
+        l.lastOutcome = OperationRecord::outcomeNamed(row.value(10).toString());
+    return l;
+}
+
+const char operationColumnList[] =
+    "uuid, started_at, duration_ms, operation, serial_number, answered, previous_mode, "
+    "light_mode, temperature, firmware_version, port, host, user_name, entries, outcome";
+
+// A row in the order of operationColumnList.
+template <typename Row> OperationRecord operationFromRow(const Row &row)
+{
+    OperationRecord r;
+    r.id = QUuid::fromString(row.value(0).toString());
+    r.started = TimeFormat::fromStored(row.value(1));
+    r.durationMs = row.value(2).toLongLong();
+    r.kind = operationKindNamed(row.value(3).toString()).value_or(OperationKind::SerialNumber);
+    r.serialNumber = SerialNumber::fromStored(row.value(4).toString());
+    r.answered = row.value(5).toBool();
+    r.previousMode = optionalFrom<int>(row.value(6));
+    r.mode = optionalFrom<int>(row.value(7));
+    r.temperature = optionalFrom<double>(row.value(8));
+    r.firmwareVersion = optionalFrom<QString>(row.value(9));
+    r.port = row.value(10).toString();
+    r.host = row.value(11).toString();
+    r.user = row.value(12).toString();
+    r.entries = OperationRecord::entriesFromStored(row.value(13).toString());
+    // The rest of the outcome follows from the log lines; a luminaire left in doubt does not.
+    if (OperationRecord::outcomeNamed(row.value(14).toString()) == OperationRecord::AddressNotReset)
+        r.addressReset = false;
+    return r;
+}
+
+const char editColumnList[] = "uuid, serial_number, field, value, changed_at, host, user_name";
+
+} // namespace
+
+RegisterReader::RegisterReader(RegisterFile &file)
+    : m_file(file)
+{}
+
+QString RegisterReader::searchCondition()
+{
+    return QStringLiteral("(:serial <> '' AND instr(serial_number, :serial) > 0) OR "
+                          "instr(search_text, :text) > 0");
+}
+
+QString RegisterReader::searchPattern(const QString &search)
+{
+    return search.toLower();
+}
+
+QString RegisterReader::searchText(const QString &place, const QString &note)
+{
+    return (place + QLatin1Char('\n') + note).toLower();
+}
+
+void RegisterReader::bindSearch(QSqlQuery &query, const QString &search)
+{
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
+    QString serial = search;
+    serial.remove(QLatin1Char(' '));
+    // Only hex digits can be part of a serial number; anything else is looked for in the place
+    // and note alone, and each row is spared the comparison.
+    const bool hex = hexDigits.match(serial).hasMatch();
+    query.bindValue(QStringLiteral(":serial"), hex ? serial.toUpper() : QStringLiteral(""));
+    query.bindValue(QStringLiteral(":text"), searchPattern(search));
+}
+
+QString RegisterReader::luminaireSelect()
+{
+    return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumnList));
+}
+
+LuminaireRecord RegisterReader::luminaireFrom(const QSqlRecord &record)
+{
+    return luminaireFromRow(record);
+}
+
+LuminaireRecord RegisterReader::luminaireFrom(const QSqlQuery &query)
+{
+    return luminaireFromRow(query);
+}
+
+QString RegisterReader::historySelect()
+{
+    return QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? "
+                          "ORDER BY started_at DESC, id DESC")
+        .arg(QLatin1String(operationColumnList));
+}
+
+QString RegisterReader::operationColumns()
+{
+    return QLatin1String(operationColumnList);
+}
+
+OperationRecord RegisterReader::operationFrom(const QSqlRecord &record)
+{
+    return operationFromRow(record);
+}
+
+OperationRecord RegisterReader::operationFrom(const QSqlQuery &query)
+{
+    return operationFromRow(query);
+}
+
+QString RegisterReader::editColumns()
+{
+    return QLatin1String(editColumnList);
+}
+
+FieldEdit RegisterReader::editFrom(const QSqlQuery &query)
+{
+    FieldEdit edit;
+    edit.id = QUuid::fromString(query.value(0).toString());
+    edit.serialNumber = SerialNumber::fromStored(query.value(1).toString());
+    edit.field = FieldEdit::fieldNamed(query.value(2).toString()).value_or(FieldEdit::Field::Note);
+    edit.value = query.value(3).toString();
+    edit.changedAt = TimeFormat::fromStored(query.value(4));
+    edit.host = query.value(5).toString();
+    edit.user = query.value(6).toString();
+    return edit;
+}
+
+std::optional<LuminaireRecord> RegisterReader::luminaire(const QByteArray &serialNumber)
+{
+    if (!m_file.isOpen())
+        return std::nullopt;
+    QSqlQuery query(m_file.database());
+    query.prepare(luminaireSelect() + QStringLiteral(" WHERE serial_number = ?"));
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return luminaireFromRow(query);
+}
+
+QList<LuminaireRecord> RegisterReader::luminaires(const QString &search)
+{
+    QList<LuminaireRecord> list;
+    forEachLuminaire(search, [&list](const LuminaireRecord &l) { list.append(l); });
+    return list;
+}
+
+bool RegisterReader::forEachLuminaire(const QString &search,
+                                      const std::function<void(const LuminaireRecord &)> &visit)
+{
+    if (!m_file.isOpen())
+        return false;
+    QSqlQuery query(m_file.database());
+    query.setForwardOnly(true);
+    QString sql = luminaireSelect();
+    if (!search.isEmpty())
+        sql += QStringLiteral(" WHERE ") + searchCondition();
+    sql += QStringLiteral(" ORDER BY serial_number");
+    query.prepare(sql);
+    if (!search.isEmpty())
+        bindSearch(query, search);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        visit(luminaireFromRow(query));
+    return true;
+}
+
+QList<OperationRecord> RegisterReader::history(const QByteArray &serialNumber)
+{
+    QList<OperationRecord> list;
+    forEachOperation(serialNumber, [&list](const OperationRecord &r) { list.append(r); });
+    return list;
+}
+
+bool RegisterReader::forEachOperation(const QByteArray &serialNumber,
+                                      const std::function<void(const OperationRecord &)> &visit)
+{
+    if (!m_file.isOpen())
+        return false;
+    QSqlQuery query(m_file.database());
+    query.setForwardOnly(true);
+    query.prepare(historySelect());
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    if (!query.exec())
+        return false;
+    while (query.next())
+        visit(operationFromRow(query));
+    return true;
+}
+
+QList<OperationRecord> RegisterReader::recentOperations(int limit)
+{
+    QSqlQuery query(m_file.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM operations ORDER BY id DESC LIMIT ?")
+                      .arg(QLatin1String(operationColumnList)));
+    query.addBindValue(limit);
+    return operationsFrom(query);
+}
+
+QList<OperationRecord> RegisterReader::operationsFrom(QSqlQuery &query)
+{
+    QList<OperationRecord> list;
+    if (!m_file.isOpen() || !query.exec())
+        return list;
+    while (query.next())
+        list.append(operationFromRow(query));
+    return list;
+}

@@ -1,0 +1,70 @@
+#ifndef REGISTERREADER_H
+#define REGISTERREADER_H
+
+#include "fieldedit.h"
+#include "luminairerecord.h"
+#include "operationrecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QSqlQuery;
+class QSqlRecord;
+class RegisterFile;
+
+// Reads the register: a luminaire, the luminaires a search finds, a luminaire's history. Its SQL is
+// also what the register window's models run, on a connection of their own, and how any part reads
+// a record back from a row, so that a column is named in one place.
+class RegisterReader
+{
+public:
+    explicit RegisterReader(RegisterFile &file);
+
+    std::optional<LuminaireRecord> luminaire(const QByteArray &serialNumber);
+    // Luminaires whose serial number, place or note holds the text (all of them when it is
+    // empty), by serial number.
+    QList<LuminaireRecord> luminaires(const QString &search = {});
+    bool forEachLuminaire(const QString &search,
+                          const std::function<void(const LuminaireRecord &)> &visit);
+    // The luminaire's operations, newest first.
+    QList<OperationRecord> history(const QByteArray &serialNumber);
+    // The same, one at a time; false when they cannot be read.
+    bool forEachOperation(const QByteArray &serialNumber,
+                          const std::function<void(const OperationRecord &)> &visit);
+    // The latest operations of every luminaire, and of none, newest first.
+    QList<OperationRecord> recentOperations(int limit);
+
+    static QString searchCondition();
+    static QString searchPattern(const QString &search);
+    // What the search reads of a place and a note, kept beside them: SQLite lowers only ASCII.
+    static QString searchText(const QString &place, const QString &note);
+    // Binds what searchCondition() names: the serial number with or without spaces, in any case,
+    // and the place and note in lower case.
+    static void bindSearch(QSqlQuery &query, const QString &search);
+
+    // Every column of a luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
+    static QString luminaireSelect();
+    static LuminaireRecord luminaireFrom(const QSqlRecord &record);
+    static LuminaireRecord luminaireFrom(const QSqlQuery &query);
+    // One luminaire's operations, newest first; its serial number is bound as the one value.
+    static QString historySelect();
+
+    // The columns an operation and an edit are kept in, in the order operationFrom() and
+    // editFrom() read them and RegisterWriter binds them.
+    static QString operationColumns();
+    static OperationRecord operationFrom(const QSqlRecord &record);
+    static OperationRecord operationFrom(const QSqlQuery &query);
+    static QString editColumns();
+    static FieldEdit editFrom(const QSqlQuery &query);
+
+private:
+    QList<OperationRecord> operationsFrom(QSqlQuery &query);
+
+    RegisterFile &m_file;
+};
+
+#endif // REGISTERREADER_H

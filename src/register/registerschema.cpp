@@ -1,0 +1,106 @@
+#include "registerschema.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+// A step for every change of the tables, and Version bumped with it; an older file is upgraded
+// step by step.
+const char *const schemaSteps[] = {
+    // 1: luminaires met, operations done, and every edit of a place or a note. The register
+    // window lists the luminaires in the order of any of their columns, a screenful at a time,
+    // and searches them as the technician types: an index for each order, each carrying what
+    // the search reads, so that neither a search nor a sort reads the whole table.
+    R"(CREATE TABLE luminaires (
+           serial_number TEXT PRIMARY KEY,
+           first_seen TEXT,
+           last_seen TEXT,
+           place TEXT NOT NULL DEFAULT '',
+           note TEXT NOT NULL DEFAULT '',
+           place_changed_at TEXT,
+           note_changed_at TEXT,
+           firmware_version TEXT,
+           temperature REAL,
+           temperature_at TEXT,
+           light_mode INTEGER,
+           last_operation TEXT,
+           last_outcome TEXT,
+           search_text TEXT NOT NULL DEFAULT '')
+       ;
+       CREATE TABLE operations (
+           id INTEGER PRIMARY KEY,
+           uuid TEXT NOT NULL UNIQUE,
+           started_at TEXT NOT NULL,
+           duration_ms INTEGER NOT NULL,
+           operation TEXT NOT NULL,
+           serial_number TEXT,
+           answered INTEGER NOT NULL,
+           outcome TEXT NOT NULL,
+           previous_mode INTEGER,
+           light_mode INTEGER,
+           temperature REAL,
+           firmware_version TEXT,
+           port TEXT NOT NULL,
+           host TEXT NOT NULL,
+           user_name TEXT NOT NULL,
+           entries TEXT NOT NULL)
+       ;
+       CREATE INDEX operations_by_luminaire ON operations (serial_number, started_at)
+       ;
+       CREATE TABLE edits (
+           id INTEGER PRIMARY KEY,
+           uuid TEXT NOT NULL UNIQUE,
+           serial_number TEXT NOT NULL,
+           field TEXT NOT NULL,
+           value TEXT NOT NULL,
+           changed_at TEXT NOT NULL,
+           host TEXT NOT NULL,
+           user_name TEXT NOT NULL)
+       ;
+       CREATE INDEX edits_by_luminaire ON edits (serial_number, changed_at)
+       ;
+       CREATE INDEX luminaires_by_search ON luminaires (serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_place ON luminaires (place, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_note ON luminaires (note, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_firmware_version
+           ON luminaires (firmware_version, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_temperature
+           ON luminaires (temperature, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_operation
+           ON luminaires (last_operation, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_outcome
+           ON luminaires (last_outcome, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_seen ON luminaires (last_seen, serial_number, search_text))",
+    // 2: how far each team register's server holds this register's operations and edits, by
+    // local record number, and the setting it was last reached by.
+    R"(CREATE TABLE sending (
+           register_id TEXT PRIMARY KEY,
+           setting TEXT NOT NULL,
+           operations_through INTEGER NOT NULL DEFAULT 0,
+           edits_through INTEGER NOT NULL DEFAULT 0))",
+};
+constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
+static_assert(stepCount == RegisterSchema::Version, "one step per schema version");
+
+} // namespace
+
+bool RegisterSchema::upgrade(QSqlQuery &query, int version)
+{
+    for (; version < Version; ++version) {
+        const QStringList statements =
+            QString::fromLatin1(schemaSteps[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &statement : statements) {
+            if (!query.exec(statement))
+                return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#ifndef REGISTERSCHEMA_H
+#define REGISTERSCHEMA_H
+
+class QSqlQuery;
+
+// The register's tables: made in a new file, and an older file brought up to date step by step,
+// so that this version reads a register that any earlier one wrote.
+class RegisterSchema
+{
+public:
+    // The file keeps its own in SQLite's user_version.
+    static constexpr int Version = 2;
+
+    // Runs the steps from `version` up to Version on the query's connection, within the caller's
+    // transaction. False at the first statement that fails, whose error the query then holds.
+    static bool upgrade(QSqlQuery &query, int version);
+};
+
+#endif // REGISTERSCHEMA_H

@@ -1,0 +1,43 @@
+#ifndef REGISTERWRITER_H
+#define REGISTERWRITER_H
+
+#include "fieldedit.h"
+#include "operationrecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QSqlQuery;
+class RegisterFile;
+
+// Writes to the register: each operation with what the luminaire reported, and each place or note
+// typed for a luminaire, every one committed before the call returns. Nothing is written to a
+// team register read from its server.
+class RegisterWriter
+{
+public:
+    explicit RegisterWriter(RegisterFile &file);
+
+    // Damage found while writing sets the file aside, and the record starts a new register.
+    bool record(const OperationRecord &operation);
+    bool setField(const QByteArray &serialNumber, FieldEdit::Field field, const QString &value,
+                  const QString &host, const QString &user);
+
+    // The same record added to this register or to the team's: its columns, its bound values.
+    static QString addOperationSql();
+    static void bindOperation(QSqlQuery &query, const OperationRecord &operation);
+    static QString addEditSql();
+    static void bindEdit(QSqlQuery &query, const FieldEdit &edit);
+
+private:
+    // The writes as one transaction; false, with the problem said, when any of them fails.
+    bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
+    bool writeRecord(const OperationRecord &operation);
+    bool writeEdit(const FieldEdit &edit);
+
+    RegisterFile &m_file;
+};
+
+#endif // REGISTERWRITER_H

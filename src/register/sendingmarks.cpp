@@ -1,0 +1,129 @@
+#include "sendingmarks.h"
+#include "registerfile.h"
+#include "registerreader.h"
+#include "texts.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+SendingMarks::SendingMarks(RegisterFile &file)
+    : m_file(file)
+{}
+
+// The marks are this computer's: a team register read from its server has none.
+bool SendingMarks::isLocal() const
+{
+    return m_file.isOpen() && !m_file.isServer();
+}
+
+std::optional<SendingMarks::Watermark> SendingMarks::watermark(const QString &registerId,
+                                                               const QString &setting)
+{
+    QSqlQuery query(m_file.database());
+    // Until the server has said which register it is, the setting that last reached it tells.
+    if (registerId.isEmpty()) {
+        query.prepare(QStringLiteral("SELECT operations_through, edits_through FROM sending "
+                                     "WHERE setting = ? ORDER BY rowid DESC LIMIT 1"));
+        query.addBindValue(setting);
+    } else {
+        query.prepare(QStringLiteral(
+            "SELECT operations_through, edits_through FROM sending WHERE register_id = ?"));
+        query.addBindValue(registerId);
+    }
+    if (!query.exec()) {
+        m_file.fail(Texts::Register::notRead, query);
+        return std::nullopt;
+    }
+    Watermark mark;
+    if (query.next()) {
+        mark.operations = query.value(0).toLongLong();
+        mark.edits = query.value(1).toLongLong();
+    }
+    return mark;
+}
+
+std::optional<Outbox> SendingMarks::waitingRecords(const QString &registerId, int limit)
+{
+    if (!isLocal())
+        return std::nullopt;
+    const std::optional<Watermark> mark = watermark(registerId, {});
+    if (!mark)
+        return std::nullopt;
+    Outbox outbox;
+    outbox.operationsThrough = mark->operations;
+    outbox.editsThrough = mark->edits;
+    QSqlQuery query(m_file.database());
+    query.setForwardOnly(true);
+    // The record number last, after the columns the record is read from.
+    query.prepare(QStringLiteral("SELECT %1, id FROM operations WHERE id > ? ORDER BY id LIMIT ?")
+                      .arg(RegisterReader::operationColumns()));
+    query.addBindValue(mark->operations);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        m_file.fail(Texts::Register::notRead, query);
+        return std::nullopt;
+    }
+    const int operationId = query.record().count() - 1;
+    while (query.next()) {
+        outbox.operations.append(RegisterReader::operationFrom(query));
+        outbox.operationsThrough = query.value(operationId).toLongLong();
+    }
+    query.prepare(QStringLiteral("SELECT %1, id FROM edits WHERE id > ? ORDER BY id LIMIT ?")
+                      .arg(RegisterReader::editColumns()));
+    query.addBindValue(mark->edits);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        m_file.fail(Texts::Register::notRead, query);
+        return std::nullopt;
+    }
+    const int editId = query.record().count() - 1;
+    while (query.next()) {
+        outbox.edits.append(RegisterReader::editFrom(query));
+        outbox.editsThrough = query.value(editId).toLongLong();
+    }
+    return outbox;
+}
+
+std::optional<qint64> SendingMarks::waitingCount(const QString &registerId, const QString &setting)
+{
+    if (!isLocal())
+        return std::nullopt;
+    const std::optional<Watermark> mark = watermark(registerId, setting);
+    if (!mark)
+        return std::nullopt;
+    QSqlQuery query(m_file.database());
+    // Records are only ever added, so their numbers run without gaps: the count is a difference,
+    // found without reading a backlog that may hold days of work.
+    query.prepare(QStringLiteral("SELECT max(0, ifnull((SELECT max(id) FROM operations), 0) - ?) "
+                                 "+ max(0, ifnull((SELECT max(id) FROM edits), 0) - ?)"));
+    query.addBindValue(mark->operations);
+    query.addBindValue(mark->edits);
+    if (!query.exec() || !query.next()) {
+        m_file.fail(Texts::Register::notRead, query);
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+bool SendingMarks::markSent(const QString &registerId, const QString &setting,
+                            qint64 operationsThrough, qint64 editsThrough)
+{
+    if (!isLocal())
+        return false;
+    QSqlQuery query(m_file.database());
+    // Two programs sending from one file may finish out of order: the mark only moves forward.
+    // The row is replaced rather than updated, so that its rowid tells which register the setting
+    // reached last.
+    query.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO sending (register_id, setting, operations_through, edits_through) "
+        "SELECT :id, :setting, max(:operations, ifnull(sent.operations_through, 0)), "
+        "max(:edits, ifnull(sent.edits_through, 0)) "
+        "FROM (SELECT 1) LEFT JOIN sending AS sent ON sent.register_id = :id"));
+    query.bindValue(QStringLiteral(":id"), registerId);
+    query.bindValue(QStringLiteral(":setting"), setting);
+    query.bindValue(QStringLiteral(":operations"), operationsThrough);
+    query.bindValue(QStringLiteral(":edits"), editsThrough);
+    if (!query.exec())
+        return m_file.fail(Texts::Register::notWritten, query);
+    return true;
+}
