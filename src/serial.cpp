@@ -95,7 +95,7 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
     sentRequest = buildRequest(address, command, data);
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         if (attempt > 1)
-            dropUntilQuiet(sentAtMs, RepeatQuietMs, clock.elapsed() + QuietWaitLimitMs);
+            dropUntilQuiet(sentAtMs, QuietGapMs, clock.elapsed() + QuietWaitLimitMs);
         dropInput();
         sentAtMs = clock.elapsed();
         port->write(sentRequest);
@@ -130,20 +130,24 @@ Serial::Result Serial::receiveOnce(uchar command)
     Result result;
     QByteArray buffer;
     QByteArrayView echo = sentRequest;
-    QElapsedTimer timer;
-    timer.start();
     windowEndMs = clock.elapsed() + ResponseWindowMs;
 
     for (;;) {
-        const qint64 elapsed = timer.elapsed();
-        if (elapsed >= ResponseWindowMs)
+        // The window times the luminaire's answer, not the adapter's delivery of it: a frame that
+        // began within it is read on while its bytes keep coming.
+        const qint64 closeAtMs =
+            buffer.isEmpty()
+                ? windowEndMs
+                : qMax(windowEndMs, qMin(lastByteMs + QuietGapMs, lateFrameLimitMs(buffer)));
+        const qint64 now = clock.elapsed();
+        if (now >= closeAtMs)
             break;
 
         // Bytes may already sit in the port's buffer (read while the request was being
         // written); waitForReadyRead would not count them and would sleep the whole window.
         if (port->bytesAvailable() == 0) {
             port->clearError();
-            const int remaining = int(qMax<qint64>(1, ResponseWindowMs - elapsed));
+            const int remaining = int(qMax<qint64>(1, closeAtMs - now));
             if (!port->waitForReadyRead(remaining) && port->bytesAvailable() == 0) {
                 // A vanished adapter fails every wait at once; nothing more can arrive, so
                 // close the window now instead of spinning until it runs out.
@@ -167,6 +171,19 @@ Serial::Result Serial::receiveOnce(uchar command)
     result = Result();
     result.code = buffer.isEmpty() ? NoResponse : BadResponse;
     return result;
+}
+
+// However long a frame that started in time takes to arrive, it is on the line no longer than
+// its declared length takes at line speed, and in the tool one adapter tick after that. Until the
+// length byte is in, the longest frame stands for it.
+qint64 Serial::lateFrameLimitMs(const QByteArray &buffer) const
+{
+    const int size = buffer.size() >= Frame::HeaderSize
+                         ? Frame::HeaderSize + quint8(buffer.at(2)) + Frame::ChecksumSize
+                         : Frame::MaxSize;
+    const qint64 baudRate = qMax<qint64>(1, port->baudRate());
+    const qint64 lineMs = (qint64(size) * BitsPerByte * 1000 + baudRate - 1) / baudRate;
+    return windowEndMs + lineMs + AdapterLatencyMs;
 }
 
 // Judged by time and the line alone: what the luminaire puts in an answer's address byte, or in

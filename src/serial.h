@@ -96,11 +96,17 @@ public:
     static constexpr int ResponseWindowMs = 500;
     static constexpr int WriteWaitMs = 500;
     static constexpr int Attempts = 3;
-    // A repeat waits for this much silence, so that it never talks over a luminaire still
-    // sending on the half-duplex line. A USB adapter hands over what it received when its 16 ms
-    // latency timer ticks, so a frame still arriving shows gaps of up to 16 ms; four character
-    // times at 9600 Bd (4.2 ms) and some scheduling slack on top tell those from the end.
-    static constexpr int RepeatQuietMs = 25;
+    // A USB adapter hands over what it received when its latency timer ticks (16 ms by default),
+    // so bytes reach the tool up to that long after they were on the line.
+    static constexpr int AdapterLatencyMs = 16;
+    // This much silence tells the end of what the luminaire sends from a gap within it: a frame
+    // still arriving through a USB adapter shows gaps of up to AdapterLatencyMs; four character
+    // times at 9600 Bd (4.2 ms) and some scheduling slack on top. A repeat waits for it, so that
+    // it never talks over a luminaire still sending on the half-duplex line, and a frame begun
+    // within its window is read on past the window only while its bytes come no further apart.
+    static constexpr int QuietGapMs = 25;
+    // Start bit, 8 data bits, stop bit.
+    static constexpr int BitsPerByte = 10;
     // After an exchange that needed a repeat or got no valid answer, answers to its requests may
     // still come, some just after a window closed. The next request waits until the last window
     // has run out and the line has then been quiet this long: an answer up to a whole window
@@ -157,6 +163,8 @@ private:
     void dropUntilQuiet(qint64 sinceMs, int quietMs, qint64 giveUpAtMs);
     void dropInput();
     void takePendingInput();
+    // When a window holding the start of a frame closes at the latest.
+    qint64 lateFrameLimitMs(const QByteArray &buffer) const;
     // What the line trace counts its times from.
     qint64 sinceSentMs() const { return clock.elapsed() - sentAtMs; }
 
