@@ -12,5 +12,6 @@ void benchLog(Table &table);
 void benchFirstRequest(Table &table);
 void benchTeamRegister(Table &table);
 void benchRegister(Table &table);
+void benchLine(Table &table);
 
 #endif // BENCHES_H

@@ -36,6 +36,7 @@ int main(int argc, char *argv[])
         {"firstrequest", benchFirstRequest},
         {"team", benchTeamRegister},
         {"register", benchRegister},
+        {"line", benchLine},
     };
     const QStringList chosen = app.arguments().mid(1);
 

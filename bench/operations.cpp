@@ -1,69 +1,13 @@
 #include "operations.h"
 #include "benches.h"
 #include "measure.h"
+#include "pacedline.h"
 #include "table.h"
 #include "windowharness.h"
 
 #include <QTemporaryDir>
 
-#include <atomic>
-
 namespace {
-
-double wireMs(qsizetype bytes)
-{
-    return bytes * 10 * 1000.0 / Operations::BaudRate;
-}
-
-// The simulated luminaire paces its replies at wire speed, writing each byte as its time begins,
-// but a pty hands it the tool's request at once. Holding each reply back by the request's wire
-// time plus one byte time, in the simulator's whole milliseconds, gives the line the time a real
-// one takes; heldMs adds up what was held. firstRequestNs and lastReplyEndNs, when zero, take
-// when the first request arrived and when the last reply's last byte went out.
-struct LineLog
-{
-    std::atomic<int> heldMs = 0;
-    std::atomic<qint64> firstRequestNs = 0;
-    std::atomic<qint64> lastReplyEndNs = 0;
-
-    void clear()
-    {
-        heldMs = 0;
-        firstRequestNs = 0;
-        lastReplyEndNs = 0;
-    }
-};
-
-void paceLine(SimDevice &device, LineLog &log)
-{
-    device.setBaudRate(Operations::BaudRate);
-    device.setTrafficCallback(
-        [&device, &log](SimDevice::Direction direction, const QByteArray &bytes, const QString &) {
-            const qint64 now = wallNs();
-            if (direction == SimDevice::Direction::Sent) {
-                // Reported as the first byte goes out.
-                if (!bytes.isEmpty())
-                    log.lastReplyEndNs = now + qint64(wireMs(bytes.size() - 1) * 1e6);
-                return;
-            }
-            qint64 none = 0;
-            log.firstRequestNs.compare_exchange_strong(none, now);
-            const int ms = qRound(wireMs(bytes.size() + 1));
-            device.setReplyLatency(ms);
-            log.heldMs += ms;
-        });
-}
-
-// The least time the line took since the device's log was cleared: the holds, then every reply
-// from its first byte to its last.
-double lineMs(const SimDevice &device, int heldMs)
-{
-    double ms = heldMs;
-    const QList<QByteArray> replies = device.sentFrames();
-    for (const QByteArray &reply : replies)
-        ms += wireMs(reply.size() - 1);
-    return ms;
-}
 
 struct Operation
 {
@@ -110,7 +54,7 @@ void benchOperations(Table &table)
             h.click(op.button);
             const qint64 end = wallNs();
             op.measuredMs.append((end - start) / 1e6);
-            op.floorMs.append(op.pausesMs + lineMs(h.device, line.heldMs));
+            op.floorMs.append(op.pausesMs + lineMs(h.device, line));
             op.beforeMs.append((line.firstRequestNs - start) / 1e6);
             op.afterMs.append((end - line.lastReplyEndNs) / 1e6);
             const QList<LogLine> lines = h.newLines();

@@ -1,23 +1,81 @@
 #include "answercases.h"
 #include "cputime.h"
+#include "hex.h"
 #include "loglines.h"
 #include "metatypes.h"
+#include "operations.h"
 #include "ptyend.h"
 #include "ptypair.h"
 #include "serial.h"
 #include "windowharness.h"
+#include "wireframe.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QSerialPort>
 #include <QtTest>
 
+#include <mutex>
 #include <unistd.h>
 
 static bool windowPortOpen(const WindowHarness &h)
 {
     return h.window.findChild<Serial *>()->isOpen();
 }
+
+// When the luminaire talked and when each request reached it, as the luminaire's side of the
+// line sees them. The line is not paced: each piece of a reply is written at once as it is
+// reported, so the time it was reported is when the tool could first hear all of it.
+class LineTimes
+{
+public:
+    explicit LineTimes(SimDevice &device)
+        : m_device(device)
+    {
+        m_clock.start();
+        device.setTrafficCallback(
+            [this](SimDevice::Direction direction, const QByteArray &bytes, const QString &) {
+                const qint64 now = m_clock.nsecsElapsed();
+                std::lock_guard lock(m_mutex);
+                if (direction == SimDevice::Direction::Received)
+                    m_requests.append({quint8(bytes.at(3)), now});
+                else if (!bytes.isEmpty())
+                    m_talksNs.append(now);
+            });
+    }
+    ~LineTimes() { m_device.setTrafficCallback({}); }
+
+    // How long the luminaire had been silent when a request reached it: the request with this
+    // command, counted from 0.
+    double silenceBeforeMs(int command, int occurrence) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Request &request : m_requests) {
+            if (request.command != command || occurrence-- > 0)
+                continue;
+            qint64 lastNs = 0;
+            for (qint64 talkNs : m_talksNs) {
+                if (talkNs < request.atNs)
+                    lastNs = talkNs;
+            }
+            return (request.atNs - lastNs) / 1e6;
+        }
+        return qQNaN();
+    }
+
+private:
+    struct Request
+    {
+        int command;
+        qint64 atNs;
+    };
+
+    SimDevice &m_device;
+    QElapsedTimer m_clock;
+    mutable std::mutex m_mutex;
+    QList<Request> m_requests;
+    QList<qint64> m_talksNs;
+};
 
 // Broken luminaires, a noisy line and an unplugged adapter, as the operator meets them in the
 // window.
@@ -31,6 +89,8 @@ private slots:
     void garbledReplies_data();
     void garbledReplies();
     void lateAddressReplyBeforeTheReset();
+    void waitsOverlap_data();
+    void waitsOverlap();
     void answersOutOfStep_data();
     void answersOutOfStep();
     void unplugged_data();
@@ -169,6 +229,78 @@ void tst_LineFaults::lateAddressReplyBeforeTheReset()
     QCOMPARE(h.device.receivedFrames().size(), 5);
     QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
     QVERIFY(h.controlsEnabled());
+}
+
+void tst_LineFaults::waitsOverlap_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<int>("minSilenceMs");
+    QTest::addColumn<int>("maxSilenceMs");
+    QTest::addColumn<Lines>("lines");
+
+    const Fault ok;
+    // The answer lands 10 ms into the repeat's window; the repeat, queued behind it, is answered
+    // at once, while the tool waits for the measurement.
+    const Fault pastItsWindow = Fault::latency(Serial::ResponseWindowMs + 10);
+    const int guard = Serial::LateAnswerGuardMs;
+    const int quiet = Serial::QuietGapMs;
+    const int slack = 100;
+    const int reset = Serial::SetAddress;
+    const Lines temperature{
+        temperatureTitle, contact, measuring,
+        line(Kind::Success, Expected::temperatureShown.arg(QStringLiteral("25.0"))), ::reset};
+    const Lines alarm{alarmTitle, contact, alarmSet, ::reset};
+
+    Script trailingNoise{{0, WireFrame::reply(Serial::WorkAddress, Serial::SetLightState, 0,
+                                              QByteArray(1, char(Serial::LightOff)))}};
+    for (int i = 0; i < 8; ++i)
+        trailingNoise.append({20, hex("55")});
+
+    QTest::newRow("answered at once: the reset after the pause alone")
+        << QByteArray(Widget::alarm) << QList<Fault>{} << reset << 1 << Operations::AddressPauseMs
+        << Operations::AddressPauseMs + slack << alarm;
+    QTest::newRow("start answered past its window: settled within the measurement")
+        << QByteArray(Widget::temperature) << QList<Fault>{ok, pastItsWindow}
+        << int(Serial::ReadTemperature) << 0 << guard << Operations::MeasurementMs + slack
+        << temperature;
+    QTest::newRow("the repeat's answer late in the measurement: the guard from its last byte")
+        << QByteArray(Widget::temperature)
+        << QList<Fault>{ok, pastItsWindow, Fault::latency(Serial::ResponseWindowMs + 300)}
+        << int(Serial::ReadTemperature) << 0 << guard << guard + slack << temperature;
+    QTest::newRow("bytes after the mode's answer past the pause: the reset waits for quiet")
+        << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::script(trailingNoise)} << reset << 1
+        << quiet << quiet + slack / 2 << alarm;
+}
+
+// Silence the tool has heard, in a pause or anywhere else, counts towards what a request waits
+// for; the request waits no longer than the rules need, and never less.
+void tst_LineFaults::waitsOverlap()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QList<Fault>, faults);
+    QFETCH(int, command);
+    QFETCH(int, occurrence);
+    QFETCH(int, minSilenceMs);
+    QFETCH(int, maxSilenceMs);
+    QFETCH(Lines, lines);
+
+    WindowHarness h;
+    QVERIFY(h.readSerialNumber());
+    const LineTimes times(h.device);
+    h.device.enqueue(faults);
+
+    h.click(button.constData());
+
+    QCOMPARE(h.newLines(), lines);
+    QCOMPARE(h.device.pendingFaults(), 0);
+    const double silence = times.silenceBeforeMs(command, occurrence);
+    qInfo("%.1f ms of silence before the request", silence);
+    QVERIFY2(silence >= minSilenceMs && silence <= maxSilenceMs,
+             qPrintable(QString::number(silence)));
+    QCOMPARE(h.device.luminaire().address(), quint8(Serial::DefaultAddress));
 }
 
 void tst_LineFaults::answersOutOfStep_data()

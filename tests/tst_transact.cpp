@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cmath>
 #include <unistd.h>
 
 static const QByteArray serialNumber = hex("0123456789ABCDEF");
@@ -24,6 +25,8 @@ class tst_Transact : public QObject
 private slots:
     void exchange_data();
     void exchange();
+    void windowEdge_data();
+    void windowEdge();
     void nextExchangeWaits_data();
     void nextExchangeWaits();
     void closedPort();
@@ -36,11 +39,31 @@ private slots:
 
 private:
     static Script lateLastByte();
+    static Script pastTheQuietGap();
+    static Script endlessFrame();
 };
 
 Script tst_Transact::lateLastByte()
 {
     return {{0, serialReply.chopped(1)}, {700, serialReply.right(1)}};
+}
+
+// Begun in the window, it stops for longer than the quiet gap and ends after the window, well
+// before the time its length allows.
+Script tst_Transact::pastTheQuietGap()
+{
+    return {{Serial::ResponseWindowMs - 40, serialReply.left(5)},
+            {Serial::QuietGapMs + 20, serialReply.mid(5)}};
+}
+
+// A start byte in the window and a length of the largest frame, then a byte every 10 ms: the
+// gaps never reach the quiet gap, and the frame would take 600 ms to fill.
+Script tst_Transact::endlessFrame()
+{
+    Script script{{Serial::ResponseWindowMs - 60, hex("3A 00 3B")}};
+    for (int i = 0; i < 61; ++i)
+        script.append({10, hex("55")});
+    return script;
 }
 
 void tst_Transact::exchange_data()
@@ -74,6 +97,16 @@ void tst_Transact::exchange_data()
         << QList<Fault>{Fault::script(lateLastByte()), Fault::script(lateLastByte()),
                         Fault::script(lateLastByte())}
         << int(Serial::BadResponse) << 0 << 3 << 1450 << 3000;
+    QTest::newRow("begun in the window, then silent past the quiet gap")
+        << QList<Fault>{Fault::script(pastTheQuietGap()), Fault::script(pastTheQuietGap()),
+                        Fault::script(pastTheQuietGap())}
+        << int(Serial::BadResponse) << 0 << 3 << 1450 << 3000;
+    // Each window closes at the frame's time on the line plus an adapter tick past its end, not
+    // when the frame is full; the repeats wait for the bytes to stop.
+    QTest::newRow("begun in the window, bytes that never end")
+        << QList<Fault>{Fault::script(endlessFrame()), Fault::script(endlessFrame()),
+                        Fault::script(endlessFrame())}
+        << int(Serial::BadResponse) << 0 << 3 << 2500 << 4500;
     QTest::newRow("':' and one byte at window end")
         << QList<Fault>{Fault::reply(hex("3A 00")), Fault::reply(hex("3A 00")),
                         Fault::reply(hex("3A 00"))}
@@ -128,6 +161,68 @@ void tst_Transact::exchange()
         QCOMPARE(frame.raw.toHex(' '), QByteArray("3a 00 01 33 4d 79"));
     QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(cpu < cpuBudgetMs(150), qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+}
+
+void tst_Transact::windowEdge_data()
+{
+    QTest::addColumn<int>("turnaroundMs");
+    QTest::addColumn<int>("latencyTimerMs");
+    QTest::addColumn<bool>("echo");
+
+    // A reply still on the line when the window closes, none of it handed over yet, meets the
+    // repeat on the half-duplex line: an echoing adapter shows the collision, mixing the repeat
+    // into the reply, so with echo those turnarounds are left out.
+    const auto meetsTheRepeat = [](int turnaround, int timer) {
+        const auto lineMs = [](qsizetype bytes) {
+            return int(std::ceil(bytes * Serial::BitsPerByte * 1000 / 9600.0));
+        };
+        const int replyMs = lineMs(serialReply.size());
+        const int repeatMs = lineMs(Serial::buildRequest(0, Serial::ReadSerialNumber, {}).size());
+        return turnaround + replyMs > Serial::ResponseWindowMs &&
+               turnaround + timer > Serial::ResponseWindowMs - 5 &&
+               turnaround < Serial::ResponseWindowMs + repeatMs + 10;
+    };
+    for (int turnaround : {440, 475, 480, 485, 495, 505, 540}) {
+        for (int timer : {0, Serial::AdapterLatencyMs}) {
+            for (bool echo : {false, true}) {
+                if (echo && meetsTheRepeat(turnaround, timer))
+                    continue;
+                QTest::addRow("%d ms, %s, %s", turnaround,
+                              timer > 0 ? "latency timer" : "no latency timer",
+                              echo ? "echo" : "no echo")
+                    << turnaround << timer << echo;
+            }
+        }
+    }
+}
+
+// A luminaire answering at every turnaround across the window's edge, at 9600 Bd, is served: in
+// its own window when its first byte reaches the tool within it, even if the adapter hands over
+// the rest later; in the repeat's window when it comes after.
+void tst_Transact::windowEdge()
+{
+    QFETCH(int, turnaroundMs);
+    QFETCH(int, latencyTimerMs);
+    QFETCH(bool, echo);
+
+    SimDevice device;
+    device.setBaudRate(9600);
+    device.setReplyLatency(turnaroundMs);
+    device.setLatencyTimer(latencyTimerMs);
+    device.setEcho(echo);
+    Serial serial;
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+
+    const Serial::Result r = serial.readSerialNumber();
+
+    QCOMPARE(r.code, Serial::Ok);
+    QCOMPARE(r.payload, serialNumber);
+    // Between these the first byte may reach the tool on either side of the window's end.
+    constexpr int SchedulingMs = 10;
+    if (turnaroundMs + latencyTimerMs + SchedulingMs <= Serial::ResponseWindowMs)
+        QCOMPARE(r.attempts, 1);
+    if (turnaroundMs >= Serial::ResponseWindowMs + SchedulingMs)
+        QCOMPARE(r.attempts, 2);
 }
 
 void tst_Transact::nextExchangeWaits_data()

@@ -48,8 +48,10 @@ public:
     // `response` holds the answer (its address as received: nothing depends on it).
     //
     // `echo` is the request as a half-duplex adapter may hand it back: a complete copy of it
-    // first in the window is dropped once, and `echo` emptied. No request of the tool is a
-    // valid answer to itself, so nothing is lost by it.
+    // first in the window is dropped once, and `echo` emptied. The copy must never be judged:
+    // the light-mode request reads as a valid answer to itself (a success with no payload, or an
+    // error status named by the mode), and so does the address request (with the serial
+    // number's first byte as its status). An answer byte for byte its request is dropped too.
     static Verdict takeResponse(QByteArray &buffer, uchar command, Frame &response,
                                 QByteArrayView &echo);
 

@@ -30,8 +30,12 @@ bool Serial::openComPort(const QString &name, int baudRate)
     // Answers still on their way to this port arrive whether it was closed meanwhile or not.
     const QString previousName = port->portName();
     port->setPortName(name);
-    if (port->portName() != previousName)
+    if (port->portName() != previousName) {
         unsettled = false;
+        sentAtMs = NeverMs;
+        lastByteMs = NeverMs;
+        answerEnded = false;
+    }
     port->setBaudRate(baudRate);
     port->setDataBits(QSerialPort::Data8);
     port->setParity(QSerialPort::NoParity);
@@ -103,10 +107,11 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
 
     sentRequest = buildRequest(address, command, data);
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
-        if (attempt > 1)
-            dropUntilQuiet(sentAtMs, RepeatQuietMs, clock.elapsed() + QuietWaitLimitMs);
+        if (sentAtMs != NeverMs)
+            waitForQuiet();
         dropInput();
         sentAtMs = clock.elapsed();
+        answerEnded = false;
         port->write(sentRequest);
         qCDebug(lcLine, "sent %s", sentRequest.toHex(' ').toUpper().constData());
         if (port->bytesToWrite() > 0 && !port->waitForBytesWritten(WriteWaitMs)) {
@@ -139,20 +144,24 @@ Serial::Result Serial::receiveOnce(uchar command)
     Result result;
     QByteArray buffer;
     QByteArrayView echo = sentRequest;
-    QElapsedTimer timer;
-    timer.start();
     windowEndMs = clock.elapsed() + ResponseWindowMs;
 
     for (;;) {
-        const qint64 elapsed = timer.elapsed();
-        if (elapsed >= ResponseWindowMs)
+        // The window times the luminaire's answer, not the adapter's delivery of it: a frame that
+        // began within it is read on while its bytes keep coming.
+        const qint64 closeAtMs =
+            buffer.isEmpty()
+                ? windowEndMs
+                : qMax(windowEndMs, qMin(lastByteMs + QuietGapMs, lateFrameLimitMs(buffer)));
+        const qint64 now = clock.elapsed();
+        if (now >= closeAtMs)
             break;
 
         // Bytes may already sit in the port's buffer (read while the request was being
         // written); waitForReadyRead would not count them and would sleep the whole window.
         if (port->bytesAvailable() == 0) {
             port->clearError();
-            const int remaining = int(qMax<qint64>(1, ResponseWindowMs - elapsed));
+            const int remaining = int(qMax<qint64>(1, closeAtMs - now));
             if (!port->waitForReadyRead(remaining) && port->bytesAvailable() == 0) {
                 // A vanished adapter fails every wait at once; nothing more can arrive, so
                 // close the window now instead of spinning until it runs out.
@@ -163,13 +172,18 @@ Serial::Result Serial::receiveOnce(uchar command)
             }
         }
         const QByteArray chunk = port->readAll();
-        lastByteMs = clock.elapsed();
+        lastByteMs = heardNowMs();
         qCDebug(lcLine, "+%lld ms received %s", sinceSentMs(),
                 chunk.toHex(' ').toUpper().constData());
         buffer.append(chunk);
 
-        if (acceptResponse(buffer, command, result, echo) == Acceptance::Complete)
+        if (acceptResponse(buffer, command, result, echo) == Acceptance::Complete) {
+            // Bytes after the answer may be the start of more; the answer's own end is the end
+            // of the luminaire's turn.
+            answerEnded = (result.code == Ok || result.code == DeviceError) &&
+                          buffer.size() == declaredSize(buffer);
             return result;
+        }
     }
     qCDebug(lcLine, "+%lld ms window closed", sinceSentMs());
 
@@ -178,34 +192,79 @@ Serial::Result Serial::receiveOnce(uchar command)
     return result;
 }
 
+int Serial::declaredSize(const QByteArray &buffer)
+{
+    return buffer.size() >= Frame::HeaderSize
+               ? Frame::HeaderSize + quint8(buffer.at(2)) + Frame::ChecksumSize
+               : Frame::MaxSize;
+}
+
+// However long a frame that started in time takes to arrive, it is on the line no longer than
+// its declared length takes at line speed, and in the tool one adapter tick after that.
+qint64 Serial::lateFrameLimitMs(const QByteArray &buffer) const
+{
+    const qint64 baudRate = qMax<qint64>(1, port->baudRate());
+    const qint64 lineMs =
+        (qint64(declaredSize(buffer)) * BitsPerByte * 1000 + baudRate - 1) / baudRate;
+    return windowEndMs + lineMs + AdapterLatencyMs;
+}
+
 // Judged by time and the line alone: what the luminaire puts in an answer's address byte, or in
 // the address command's payload, is left open, so neither can tell which request it answers.
 void Serial::settleLine()
 {
-    // Bytes that came while nobody was reading may have come just now.
-    takePendingInput();
     dropUntilQuiet(windowEndMs, LateAnswerGuardMs,
                    windowEndMs + LateAnswerGuardMs + QuietWaitLimitMs);
     unsettled = false;
 }
 
+// The half-duplex line has one talker at a time: a request sent while the luminaire still sends
+// garbles both.
+void Serial::waitForQuiet()
+{
+    takePendingInput();
+    if (!answerEnded)
+        dropUntilQuiet(sentAtMs, QuietGapMs, clock.elapsed() + QuietWaitLimitMs);
+}
+
 void Serial::dropUntilQuiet(qint64 sinceMs, int quietMs, qint64 giveUpAtMs)
 {
+    // Bytes that came while nobody was reading may have come just now.
+    takePendingInput();
     for (;;) {
-        if (port->bytesAvailable() > 0)
-            takePendingInput();
-        const qint64 quietFromMs = qMax(sinceMs, lastByteMs);
-        const qint64 leftMs = qMin(quietFromMs + quietMs, giveUpAtMs) - clock.elapsed();
-        if (leftMs <= 0)
+        const qint64 untilMs = qMin(qMax(sinceMs, lastByteMs) + quietMs, giveUpAtMs);
+        if (clock.elapsed() >= untilMs || !hearUntil(untilMs))
             return;
-        port->clearError();
-        if (!port->waitForReadyRead(int(leftMs)) && port->bytesAvailable() == 0) {
-            // Nothing more can come from a vanished adapter; its waits fail at once.
-            const auto error = port->error();
-            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
-                return;
+    }
+}
+
+void Serial::pause(int ms)
+{
+    const qint64 endMs = clock.elapsed() + ms;
+    if (port->isOpen()) {
+        takePendingInput();
+        while (clock.elapsed() < endMs && hearUntil(endMs)) {
         }
     }
+    // Nothing more can come from a vanished adapter, and its waits fail at once.
+    const qint64 leftMs = endMs - clock.elapsed();
+    if (leftMs > 0)
+        QThread::msleep(static_cast<unsigned long>(leftMs));
+}
+
+bool Serial::hearUntil(qint64 untilMs)
+{
+    const qint64 leftMs = untilMs - clock.elapsed();
+    if (leftMs > 0 && port->bytesAvailable() == 0) {
+        port->clearError();
+        if (!port->waitForReadyRead(int(leftMs)) && port->bytesAvailable() == 0) {
+            const auto error = port->error();
+            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+                return false;
+        }
+    }
+    takePendingInput();
+    return true;
 }
 
 // Reads and drops what has arrived, as bytes that came just now.
@@ -218,7 +277,8 @@ void Serial::takePendingInput()
     const QByteArray bytes = port->readAll();
     if (bytes.isEmpty())
         return;
-    lastByteMs = clock.elapsed();
+    lastByteMs = heardNowMs();
+    answerEnded = false;
     qCDebug(lcLine, "+%lld ms dropped %s", sinceSentMs(), bytes.toHex(' ').toUpper().constData());
 }
 

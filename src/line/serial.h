@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <limits>
+
 QT_BEGIN_NAMESPACE
 class QSerialPort;
 class QSerialPortInfo;
@@ -98,17 +100,23 @@ public:
     static constexpr int ResponseWindowMs = 500;
     static constexpr int WriteWaitMs = 500;
     static constexpr int Attempts = 3;
-    // A repeat waits for this much silence, so that it never talks over a luminaire still
-    // sending on the half-duplex line. A USB adapter hands over what it received when its 16 ms
-    // latency timer ticks, so a frame still arriving shows gaps of up to 16 ms; four character
-    // times at 9600 Bd (4.2 ms) and some scheduling slack on top tell those from the end.
-    static constexpr int RepeatQuietMs = 25;
+    // A USB adapter hands over what it received when its latency timer ticks (16 ms by default),
+    // so bytes reach the tool up to that long after they were on the line.
+    static constexpr int AdapterLatencyMs = 16;
+    // This much silence tells the end of what the luminaire sends from a gap within it: a frame
+    // still arriving through a USB adapter shows gaps of up to AdapterLatencyMs; four character
+    // times at 9600 Bd (4.2 ms) and some scheduling slack on top. A request waits for it, so that
+    // it never talks over a luminaire still sending on the half-duplex line, and a frame begun
+    // within its window is read on past the window only while its bytes come no further apart.
+    static constexpr int QuietGapMs = 25;
+    // Start bit, 8 data bits, stop bit.
+    static constexpr int BitsPerByte = 10;
     // After an exchange that needed a repeat or got no valid answer, answers to its requests may
     // still come, some just after a window closed. The next request waits until the last window
     // has run out and the line has then been quiet this long: an answer up to a whole window
     // late is dropped, not taken for the next request's.
     static constexpr int LateAnswerGuardMs = ResponseWindowMs;
-    // A line that never falls quiet holds a repeat for at most one window, and the request after
+    // A line that never falls quiet holds a request for at most one window, and the request after
     // an unsettled exchange for at most one window more than the guard.
     static constexpr int QuietWaitLimitMs = ResponseWindowMs;
 
@@ -128,8 +136,12 @@ public:
     static QList<QSerialPortInfo> openablePorts();
 
     // Before its first request, waits for the line to settle after an exchange that left it
-    // unsettled.
+    // unsettled. Every request that follows another on this line first waits for the line to
+    // fall quiet, unless the last thing heard was the end of a whole answer.
     Result transact(uchar address, uchar command, const QByteArray &data);
+    // Sleeps for ms while hearing the line: what arrives is dropped, and the silence heard counts
+    // towards what the next request waits for.
+    void pause(int ms);
     // Requests written out whole since the port was opened: when an exchange leaves it unchanged,
     // nothing of that exchange can have reached the luminaire.
     qint64 requestsWritten() const { return writtenRequests; }
@@ -157,11 +169,22 @@ private:
     Result transactExpecting(uchar address, Command command, const QByteArray &data, int minPayload,
                              int maxPayload = Frame::MaxSize);
     void settleLine();
+    void waitForQuiet();
     // Drops what arrives until the line has been quiet for quietMs since sinceMs (or since the
     // last byte, if later), or until giveUpAtMs.
     void dropUntilQuiet(qint64 sinceMs, int quietMs, qint64 giveUpAtMs);
+    // Waits until untilMs or until bytes come, and drops them; false once nothing can come.
+    bool hearUntil(qint64 untilMs);
     void dropInput();
     void takePendingInput();
+    // The size of the frame that starts the buffer, by its length byte; until that is in, the
+    // largest a frame can be.
+    static int declaredSize(const QByteArray &buffer);
+    // When a window holding the start of a frame closes at the latest.
+    qint64 lateFrameLimitMs(const QByteArray &buffer) const;
+    // Now, rounded up to the next millisecond: silence counted in whole milliseconds from bytes
+    // heard is never shorter than it claims.
+    qint64 heardNowMs() const { return (clock.nsecsElapsed() + 999'999) / 1'000'000; }
     // What the line trace counts its times from.
     qint64 sinceSentMs() const { return clock.elapsed() - sentAtMs; }
 
@@ -170,11 +193,14 @@ private:
     QByteArray sentRequest;
     qint64 writtenRequests = 0;
 
-    // Times on the line, in ms on one monotonic clock.
+    // Times on the line, in ms on one monotonic clock; NeverMs until something happened there.
+    static constexpr qint64 NeverMs = std::numeric_limits<qint64>::min() / 4;
     QElapsedTimer clock;
-    qint64 sentAtMs = 0;
-    qint64 lastByteMs = 0;
-    qint64 windowEndMs = 0;
+    qint64 sentAtMs = NeverMs;
+    qint64 lastByteMs = NeverMs;
+    qint64 windowEndMs = NeverMs;
+    // The last byte heard ended a whole answer: the luminaire has finished its turn.
+    bool answerEnded = false;
     bool unsettled = false;
 };
 

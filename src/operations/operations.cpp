@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
 
@@ -31,17 +30,19 @@ void Operations::log(LogKind kind, const QString &text)
     emit logged(kind, text);
 }
 
+// The link hears the line meanwhile: silence heard in a pause counts towards the quiet the next
+// request waits for.
 void Operations::pause(int ms)
 {
     if (!m_stopFlag) {
-        QThread::msleep(ms);
+        m_serial->pause(ms);
         return;
     }
     constexpr int SliceMs = 10;
     QElapsedTimer timer;
     timer.start();
     for (qint64 left = ms; left > 0 && !stopRequested(); left = ms - timer.elapsed())
-        QThread::msleep(std::min<qint64>(left, SliceMs));
+        m_serial->pause(int(std::min<qint64>(left, SliceMs)));
 }
 
 bool Operations::openPort(const QString &name, int baudRate)
@@ -100,7 +101,7 @@ void Operations::runAtWorkAddress(const QByteArray &serialNumber,
         else
             operation(Serial::WorkAddress);
         // Kept even when stopping: the luminaire gets its usual rest before the reset.
-        QThread::msleep(AddressPauseMs);
+        m_serial->pause(AddressPauseMs);
         resetAddress(serialNumber);
     } else {
         log(LogKind::Error, Texts::Operation::noContact(Serial::describe(r)));
