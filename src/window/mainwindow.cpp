@@ -253,12 +253,16 @@ void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
 // never the one before.
 void MainWindow::followField()
 {
+    loadTypedFields();
     QByteArray serialNumber;
-    if (SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber))
+    const bool named = SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber);
+    // What was typed for another luminaire and not saved is what the status bar says instead.
+    if (!typedFields->owner().isEmpty() && typedFields->owner() != serialNumber)
+        return;
+    if (named)
         showLuminaireStatus(serialNumber);
     else
         statusBar()->clearMessage();
-    loadTypedFields();
 }
 
 // The place and note fields belong to the luminaire whose serial number stands in the field.

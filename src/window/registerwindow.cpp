@@ -494,6 +494,12 @@ void RegisterWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case Qt::Key_Escape:
+        // A search is cleared before the window goes.
+        if (ui->lineEdit_search->hasFocus() && !ui->lineEdit_search->text().isEmpty()) {
+            ui->lineEdit_search->clear();
+            event->accept();
+            return;
+        }
         // Esc gives up the cell being typed, not the window.
         if (typing()) {
             const QList<QWidget *> editors =
