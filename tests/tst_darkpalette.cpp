@@ -164,17 +164,21 @@ void tst_DarkPalette::switchedWhileRunning()
 {
     MainWindow window;
     logEveryKind(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *log = window.findChild<QTextBrowser *>(QString::fromLatin1(Widget::logView));
     const QMap<QChar, QColor> light = lineColours(log);
     QApplication::setPalette(
         dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a), QColor(Qt::white)));
+    // A desktop's change arrives through the event loop.
+    QTRY_VERIFY(lineColours(log) != light);
     const QMap<QChar, QColor> darkened = lineColours(log);
     for (const QChar mark : marks) {
-        QVERIFY(darkened.value(mark) != light.value(mark));
+        QVERIFY2(darkened.value(mark) != light.value(mark), qPrintable(light.value(mark).name()));
         QVERIFY(contrast(darkened.value(mark), QColor(0x2a, 0x2a, 0x2a)) >= 4.5);
     }
     QApplication::setPalette(m_light);
-    QCOMPARE(lineColours(log), light);
+    QTRY_COMPARE(lineColours(log), light);
 }
 
 QTEST_MAIN(tst_DarkPalette)

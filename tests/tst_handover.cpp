@@ -179,7 +179,7 @@ void tst_Handover::manyLuminaires()
     const QRegularExpression ending(QStringLiteral("конец-(\\d+)"));
     for (int i = 0; i < Count; ++i) {
         const QString serial = SerialNumber::shown(rows.at(i).luminaire.serialNumber);
-        QCOMPARE(text.count(serial), 1);
+        QVERIFY2(text.count(serial) == 1, qPrintable(serial + QLatin1Char('\n') + text.left(4000)));
         const auto onPage = std::find_if(pages.cbegin(), pages.cend(),
                                          [&](const QString &p) { return p.contains(serial); });
         QVERIFY2(onPage->contains(QStringLiteral("конец-%1 ").arg(i)) ||

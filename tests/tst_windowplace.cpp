@@ -133,10 +133,12 @@ void tst_WindowPlace::remembersWhereItStood()
     const QStringList place{QStringLiteral("900"), QStringLiteral("500"), QStringLiteral("120"),
                             QStringLiteral("90")};
     const Placement left = run(QSize(1920, 1080), QStringLiteral("1"), place);
-    QVERIFY2(left.output.contains(QStringLiteral("placed 120 90 900 500")),
-             qPrintable(left.output));
+    const qsizetype at = left.output.indexOf(QStringLiteral("placed "));
+    QVERIFY2(at >= 0, qPrintable(left.output));
+    const QRect placed = rectFrom(left.output.mid(at).section(QLatin1Char('\n'), 0, 0));
+    QCOMPARE(placed.size(), QSize(900, 500));
     const Placement again = run(QSize(1920, 1080), QStringLiteral("1"));
-    QCOMPARE(again.geometry, QRect(120, 90, 900, 500));
+    QCOMPARE(again.geometry, placed);
     const Placement smaller = run(QSize(800, 600), QStringLiteral("1.5"));
     QVERIFY2(smaller.available.contains(smaller.frame), qPrintable(smaller.output));
 }

@@ -18,8 +18,9 @@ namespace {
 enum Column { Number, Place, Serial, Firmware, Mode, Temperature, Result, When, Note, Columns };
 
 // Shares of the page's width; the serial number's column is as wide as a serial number.
-constexpr std::array<double, Columns> shares = {0.035, 0.17, 0.0,  0.07, 0.09,
-                                                0.075, 0.18, 0.09, 0.19};
+// A light mode's name stays on one line.
+constexpr std::array<double, Columns> shares = {0.035, 0.17,  0.0,  0.07, 0.125,
+                                                0.075, 0.165, 0.09, 0.18};
 
 constexpr int WrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
@@ -54,8 +55,12 @@ struct Grid
     Grid(double pageWidth, const QFontMetricsF &metrics)
     {
         padding = metrics.averageCharWidth() * 0.6;
+        // As wide as the widest serial number: sixteen of the widest hex digit, three spaces.
+        double digit = 0;
+        for (const QChar c : QStringLiteral("0123456789ABCDEF"))
+            digit = std::max(digit, metrics.horizontalAdvance(c));
         const double serial =
-            metrics.horizontalAdvance(QStringLiteral("0000 0000 0000 0000")) + 2 * padding + 1;
+            16 * digit + 3 * metrics.horizontalAdvance(QLatin1Char(' ')) + 2 * padding + 1;
         const double rest = pageWidth - serial;
         double shareSum = 0;
         for (double share : shares)

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,16 +37,23 @@ double luminance(const QColor &c)
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
-// Lightened towards white, as little as it takes to read on the page.
-QColor readableOn(QColor colour, const QColor &page)
+// Made lighter, its hue kept, as little as it takes to read on the page: the kinds stay apart.
+QColor readableOn(const QColor &colour, const QColor &page)
 {
     // A little over the limit, so that the colour's rounding to whole values keeps it there.
     constexpr double target = LogColours::ReadableContrast + 0.1;
-    for (int step = 0; step < 20 && LogColours::contrast(colour, page) < target; ++step)
-        colour = QColor::fromRgbF(colour.redF() + (1 - colour.redF()) * 0.15,
-                                  colour.greenF() + (1 - colour.greenF()) * 0.15,
-                                  colour.blueF() + (1 - colour.blueF()) * 0.15);
-    return LogColours::contrast(colour, page) < target ? QColor(Qt::white) : colour;
+    // Whole 8-bit RGB values: the log is recoloured by comparing colours, and a copy of it made
+    // through HTML keeps only those.
+    QColor lighter(colour.rgb());
+    float hue = 0;
+    float saturation = 0;
+    float lightness = 0;
+    colour.getHslF(&hue, &saturation, &lightness);
+    while (LogColours::contrast(lighter, page) < target && lightness < 1) {
+        lightness = std::min(1.0f, lightness + 0.02f);
+        lighter = QColor(QColor::fromHslF(hue, saturation, lightness).rgb());
+    }
+    return lighter;
 }
 
 } // namespace

@@ -520,6 +520,13 @@ void RegisterWindow::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+// Its frame is known now: the whole window, frame and all, goes within the screen.
+void RegisterWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    WindowMemory::fitOnScreen(this);
+}
+
 void RegisterWindow::hideEvent(QHideEvent *event)
 {
     rememberLayout();

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVariantList>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -52,24 +53,25 @@ void WindowMemory::fitOnScreen(QWidget *window)
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    // The frame is not known before the window is shown; room is left for a title bar.
-    const QMargins frame =
-        window->isVisible()
-            ? QMargins(window->geometry().left() - window->frameGeometry().left(),
-                       window->geometry().top() - window->frameGeometry().top(),
-                       window->frameGeometry().right() - window->geometry().right(),
-                       window->frameGeometry().bottom() - window->geometry().bottom())
-            : QMargins(0, 0, 0, 0);
-    const QRect room = available.marginsRemoved(frame);
-    const QSize size(std::min(window->width(), room.width()),
-                     std::min(window->height(), room.height()));
-    window->resize(size.expandedTo(window->minimumSize()));
-    QPoint at = window->pos();
-    at.setX(
-        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    at.setY(
-        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-    window->move(at);
+    // The frame is known once the window has a native one; a window's position is its frame's.
+    const QWindow *native = window->windowHandle();
+    const QMargins frame = native ? native->frameMargins() : QMargins();
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    const QSize outer = size.grownBy(frame);
+    const QPoint at(std::clamp(window->x(), available.left(),
+                               std::max(available.left(),
+                                        available.left() + available.width() - outer.width())),
+                    std::clamp(window->y(), available.top(),
+                               std::max(available.top(),
+                                        available.top() + available.height() - outer.height())));
+    // A window already within the screen stays exactly where it is: moving it to where it stands
+    // shifts it by its frame on some platforms, a little further at every opening.
+    if (size != window->size())
+        window->resize(size);
+    if (at != window->pos())
+        window->move(at);
 }
 
 void WindowMemory::restoreTable(QTableView *table, const QString &key)
