@@ -61,6 +61,7 @@ PgServer::PgServer(bool loopbackPort, bool tls)
         file.write(QStringLiteral("*:*:*:*:%1\n").arg(QString::fromUtf8(Password)).toUtf8());
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    m_previousPassFile = qgetenv("PGPASSFILE");
     qputenv("PGPASSFILE", passFile.toLocal8Bit());
 }
 
@@ -68,6 +69,10 @@ PgServer::~PgServer()
 {
     if (m_running)
         stop(false);
+    if (m_previousPassFile.isEmpty())
+        qunsetenv("PGPASSFILE");
+    else
+        qputenv("PGPASSFILE", m_previousPassFile);
 }
 
 bool PgServer::run(const QString &program, const QStringList &arguments, bool asOwner)

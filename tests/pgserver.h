@@ -60,6 +60,8 @@ private:
     int m_port = 5432;
     bool m_loopback = false;
     bool m_tls = false;
+    // A second server in a test leaves the first one's password file in use when it goes.
+    QByteArray m_previousPassFile;
     bool m_initialised = false;
     bool m_running = false;
     QString m_error;

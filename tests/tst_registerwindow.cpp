@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -207,6 +208,8 @@ void tst_RegisterWindow::init()
         QVERIFY(seeded.record(m_history.at(1)));
         QVERIFY(seeded.record(m_history.at(0)));
     }
+    // Each case opens the window as new: no sort or widths kept from the one before.
+    QSettings().remove(QStringLiteral("registerWindow"));
     m_window = std::make_unique<MainWindow>();
     m_window->useRegister(m_path);
     m_window->show();

@@ -1,6 +1,6 @@
 #include "luminaireregister.h"
-#include "operatortexts.h"
 #include "operationrecorder.h"
+#include "operatortexts.h"
 #include "pgserver.h"
 #include "programrun.h"
 #include "registerbacklog.h"
@@ -357,15 +357,15 @@ void tst_TeamRegister::connectionFailures_data()
     const QString db = QStringLiteral("failures");
     QTest::newRow("wrong password") << server.setting(QStringLiteral("forgetful"), db)
                                     << Expected::wrongPassword << "password authentication failed";
-    QTest::newRow("role without rights")
-        << server.setting(QStringLiteral("outsider"), db) << Expected::noRights << "";
+    QTest::newRow("role without rights") << server.setting(QStringLiteral("outsider"), db)
+                                         << Expected::noRights << "permission denied";
     // Asked for a password first, a server does not say whether the role exists.
     QTest::newRow("unknown role, password asked")
         << server.setting(QStringLiteral("nobody_here"), db) << Expected::wrongPassword
         << "password authentication failed";
-    QTest::newRow("unknown role")
-        << server.setting(QString::fromLatin1(PgServer::TrustedStranger), db)
-        << Expected::noSuchRole << "does not exist";
+    QTest::newRow("unknown role") << server.setting(QString::fromLatin1(PgServer::TrustedStranger),
+                                                    db)
+                                  << Expected::noSuchRole << "does not exist";
     QTest::newRow("unknown database") << server.setting(QStringLiteral("tech1"), "nosuch")
                                       << Expected::noSuchDatabase << "does not exist";
     QTest::newRow("no register there") << server.setting(QStringLiteral("tech1"), "postgres")
@@ -377,10 +377,10 @@ void tst_TeamRegister::connectionFailures_data()
         << Expected::unreachable << "No such file or directory";
     QTest::newRow("refused") << QStringLiteral("postgresql://tech1@127.0.0.1:1/failures")
                              << Expected::unreachable << "Connection refused";
-    QTest::newRow("timed out")
-        << QStringLiteral("postgresql://tech1@127.0.0.1:%1/failures?connect_timeout=2")
-               .arg(m_silentPort)
-        << Expected::noAnswerFromServer << "timeout expired";
+    QTest::newRow("timed out") << QStringLiteral(
+                                      "postgresql://tech1@127.0.0.1:%1/failures?connect_timeout=2")
+                                      .arg(m_silentPort)
+                               << Expected::noAnswerFromServer << "timeout expired";
     QTest::newRow("TLS required, not offered")
         << server.loopbackSetting(QStringLiteral("tech1"), db) + QStringLiteral("?sslmode=require")
         << Expected::tlsNotOffered << "server does not support SSL";
@@ -408,7 +408,7 @@ void tst_TeamRegister::connectionFailures()
     const QStringList lines = problem.split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), Expected::serverSentence(ServerSetting(setting).shown(), sentence));
     if (said.isEmpty())
-        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.size() == 1, qPrintable(problem));
     else
         QVERIFY2(lines.size() == 2 && lines.last().contains(said), qPrintable(problem));
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("failing")));
@@ -436,9 +436,9 @@ void tst_TeamRegister::certificateRefused()
     QVERIFY2(tls.start(), qPrintable(tls.error()));
     QVERIFY2(tls.createRegister(QStringLiteral("secure")), qPrintable(tls.error()));
     QVERIFY(tls.createRole(QStringLiteral("tech1")));
-    const QString setting =
-        tls.loopbackSetting(QStringLiteral("tech1"), QStringLiteral("secure")) +
-        QStringLiteral("?sslmode=verify-full&sslrootcert=") + dir.filePath(QStringLiteral("none.crt"));
+    const QString setting = tls.loopbackSetting(QStringLiteral("tech1"), QStringLiteral("secure")) +
+                            QStringLiteral("?sslmode=verify-full&sslrootcert=") +
+                            dir.filePath(QStringLiteral("none.crt"));
     QString problem;
     QVERIFY(RegisterServer::open(QStringLiteral("tls"), ServerSetting(setting),
                                  RegisterServer::Reading, problem)
@@ -472,7 +472,8 @@ void tst_TeamRegister::hostNotFoundFromTheShell()
     const QString setting = QStringLiteral("postgresql://tech1@nohost.invalid/failures");
     ProgramRun cli(QStringLiteral("unshare"),
                    {QStringLiteral("-n"), QStringLiteral(TALVERA_CLI), QStringLiteral("--register"),
-                    path, QStringLiteral("--register"), setting, QStringLiteral("--send-register")});
+                    path, QStringLiteral("--register"), setting,
+                    QStringLiteral("--send-register")});
     QVERIFY(cli.process().waitForFinished(30000));
     QCOMPARE(cli.process().exitCode(), 1);
     const QString errors = QString::fromUtf8(cli.process().readAllStandardError());

@@ -18,9 +18,9 @@ namespace {
 enum Column { Number, Place, Serial, Firmware, Mode, Temperature, Result, When, Note, Columns };
 
 // Shares of the page's width; the serial number's column is as wide as a serial number.
-// A light mode's name stays on one line.
-constexpr std::array<double, Columns> shares = {0.035, 0.17,  0.0,  0.07, 0.125,
-                                                0.075, 0.165, 0.09, 0.18};
+// A light mode's name and a date with its time each stay on one line.
+constexpr std::array<double, Columns> shares = {0.035, 0.16,  0.0,   0.07, 0.125,
+                                                0.075, 0.165, 0.115, 0.165};
 
 constexpr int WrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 

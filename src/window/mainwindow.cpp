@@ -236,8 +236,13 @@ void MainWindow::showRegisterState()
 // Read before this operation is recorded: what the register knew until now.
 void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
 {
+    // Without a register nothing is known of any luminaire: why nothing is kept stays said.
     if (!runner->isRecording()) {
-        statusBar()->clearMessage();
+        const QString problem = runner->registerProblem();
+        if (problem.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(Texts::Window::notRecordingBecause(problem));
         return;
     }
     const auto known = runner->knownLuminaire(serialNumber);

@@ -495,7 +495,7 @@ void RegisterWindow::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Escape:
         // A search is cleared before the window goes.
-        if (ui->lineEdit_search->hasFocus() && !ui->lineEdit_search->text().isEmpty()) {
+        if (focusWidget() == ui->lineEdit_search && !ui->lineEdit_search->text().isEmpty()) {
             ui->lineEdit_search->clear();
             event->accept();
             return;
