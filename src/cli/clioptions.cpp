@@ -2,6 +2,7 @@
 #include "luminaireregister.h"
 #include "serialnumber.h"
 #include "texts.h"
+#include "timeformat.h"
 
 #include <QCoreApplication>
 
@@ -36,11 +37,13 @@ CliOptions::CliOptions()
     , m_note(valued("note", Texts::Cli::noteOption(), "TEXT"))
     , m_exportRegister(valued("export-register", Texts::Cli::exportRegisterOption(), "FILE"))
     , m_search(valued("search", Texts::Cli::searchOption(), "TEXT"))
+    , m_since(valued("since", Texts::Cli::sinceOption(), "DATE"))
+    , m_until(valued("until", Texts::Cli::untilOption(), "DATE"))
 {
     m_parser.setApplicationDescription(Texts::Cli::description());
     m_parser.addOptions({m_port, m_serial, m_listPorts, m_json, m_keepGoing, m_trace, m_register,
-                         m_noRegister, m_place, m_note, m_exportRegister, m_search,
-                         m_sendRegister});
+                         m_noRegister, m_place, m_note, m_exportRegister, m_search, m_since,
+                         m_until, m_sendRegister});
     m_parser.addPositionalArgument(QStringLiteral("commands"),
                                    Texts::Cli::commandsArgument(CliSession::commandNames()),
                                    QStringLiteral("COMMAND..."));
@@ -86,7 +89,7 @@ QString CliOptions::parse(const QStringList &arguments)
     // Given twice, the last would win unnoticed and might name the wrong port or luminaire.
     // (--register is the exception: a file and a server may both be given.)
     for (const QCommandLineOption &option :
-         {m_port, m_serial, m_place, m_note, m_exportRegister, m_search}) {
+         {m_port, m_serial, m_place, m_note, m_exportRegister, m_search, m_since, m_until}) {
         const QStringList values = m_parser.values(option);
         if (values.size() > 1)
             return Texts::Cli::givenTwice(option.names().constFirst(), values);
@@ -114,10 +117,12 @@ QString CliOptions::parse(const QStringList &arguments)
         if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven)
             return Texts::Cli::exportAlone();
         m_action = Action::ExportRegister;
-        return {};
+        return checkPeriod();
     }
     if (m_parser.isSet(m_search))
         return Texts::Cli::searchWithExport();
+    if (m_parser.isSet(m_since) || m_parser.isSet(m_until))
+        return Texts::Cli::periodWithExport();
     m_action = Action::Run;
     return checkRun();
 }
@@ -142,6 +147,25 @@ QString CliOptions::checkRegister()
             m_session.registerPath = value;
         }
     }
+    return {};
+}
+
+// Both ends are whole days of local time, as the register window's period.
+QString CliOptions::checkPeriod()
+{
+    QDate ends[2];
+    const QCommandLineOption *options[2] = {&m_since, &m_until};
+    for (int end = 0; end < 2; ++end) {
+        if (!m_parser.isSet(*options[end]))
+            continue;
+        const QString given = m_parser.value(*options[end]);
+        ends[end] = TimeFormat::dateFromText(given);
+        if (!ends[end].isValid())
+            return Texts::Cli::badDate(options[end]->names().constFirst(), given);
+    }
+    m_period = Period(ends[0], ends[1]);
+    if (m_period.isEmpty())
+        return Texts::Cli::sinceAfterUntil();
     return {};
 }
 

@@ -2,6 +2,7 @@
 #define CLIOPTIONS_H
 
 #include "clisession.h"
+#include "period.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -26,12 +27,15 @@ public:
     bool trace() const;
     QString exportPath() const;
     QString search() const;
+    // The days --since and --until narrow the export to; all time without them.
+    Period period() const { return m_period; }
     // The run asked for, with its commands, luminaire and register.
     CliSession &session() { return m_session; }
 
 private:
     QString checkRegister();
     QString checkRun();
+    QString checkPeriod();
 
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
@@ -49,6 +53,9 @@ private:
     QCommandLineOption m_note;
     QCommandLineOption m_exportRegister;
     QCommandLineOption m_search;
+    QCommandLineOption m_since;
+    QCommandLineOption m_until;
+    Period m_period;
     Action m_action = Action::Run;
     CliSession m_session;
 };

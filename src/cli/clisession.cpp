@@ -162,7 +162,8 @@ CliSession::ExitCode CliSession::sendRegister()
     return sender.state().waiting == 0 ? Succeeded : CommandFailed;
 }
 
-CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search)
+CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search,
+                                                const Period &period)
 {
     LuminaireRegister luminaireRegister;
     // The team's register when its server answers, else this computer's; stderr says which.
@@ -176,8 +177,8 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
         CliOutput::tell(Texts::Cli::exported(luminaireRegister.source()));
     // Written whole or not at all: a half-written export never stands under the name asked for.
     QSaveFile file(csvPath);
-    if (!file.open(QIODevice::WriteOnly) || !luminaireRegister.exportLuminairesCsv(&file, search) ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        !luminaireRegister.exportLuminairesCsv(&file, search, period) || !file.commit()) {
         CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));
         return CommandFailed;
     }

@@ -2,6 +2,7 @@
 #define CLISESSION_H
 
 #include "operationkind.h"
+#include "period.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -59,8 +60,10 @@ public:
     static ExitCode printed(const QByteArray &text);
     // The ports that can be opened now, by name or as JSON objects.
     static ExitCode listPorts(bool json);
-    // Writes the register's luminaires, those matching the search text, as CSV.
-    ExitCode exportRegister(const QString &csvPath, const QString &search);
+    // Writes the register's luminaires, those matching the search text and met in the period, as
+    // CSV.
+    ExitCode exportRegister(const QString &csvPath, const QString &search,
+                            const Period &period = {});
     // Sends what waits for the team register's server, until nothing does or an attempt fails.
     ExitCode sendRegister();
     // Set when a send to a server that stopped answering could not be ended: the program must

@@ -82,6 +82,34 @@ QString Cli::searchOption()
                           "note holds TEXT.");
 }
 
+QString Cli::sinceOption()
+{
+    return QStringLiteral("With --export-register: only luminaires met on or after DATE (local "
+                          "time; 2024-05-01 or 01.05.2024).");
+}
+
+QString Cli::untilOption()
+{
+    return QStringLiteral("With --export-register: only luminaires met on or before DATE (the "
+                          "whole day, local time; 2024-05-31 or 31.05.2024).");
+}
+
+QString Cli::badDate(const QString &option, const QString &given)
+{
+    return QStringLiteral("--%1 \"%2\" is not a date (2024-05-31 or 31.05.2024)")
+        .arg(option, given);
+}
+
+QString Cli::periodWithExport()
+{
+    return QStringLiteral("--since and --until go with --export-register");
+}
+
+QString Cli::sinceAfterUntil()
+{
+    return QStringLiteral("--since is after --until: no day is in between");
+}
+
 QString Cli::commandsArgument(const QStringList &commands)
 {
     return commands.join(QStringLiteral(", ")) + QLatin1Char('.');
@@ -104,6 +132,7 @@ Every run is recorded in the luminaire register shared with the window, unless -
 each command with its lines and values, each luminaire that answered with its latest values.
   talvera-cli --port ttyUSB0 --place "Корпус 2, этаж 3" --note "над дверью" serial version
   talvera-cli --export-register luminaires.csv --search "этаж 3"
+  talvera-cli --export-register may.csv --since 2024-05-01 --until 31.05.2024
 
 With a team register on a PostgreSQL server, each record is kept locally first and sent in the
 background; what the server does not take before the exit waits locally for the next run

@@ -34,11 +34,11 @@ void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
         return;
     }
     QSqlQuery query(db);
-    if (!query.prepare(RegisterReader::historySelect())) {
+    if (!query.prepare(RegisterReader::historySelect(m_period))) {
         clear();
         return;
     }
-    query.addBindValue(SerialNumber::stored(serialNumber));
+    RegisterReader::bindHistory(query, serialNumber, m_period);
     if (!query.exec()) {
         clear();
         return;

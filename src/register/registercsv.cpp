@@ -44,14 +44,14 @@ RegisterCsv::RegisterCsv(RegisterReader &reader)
     : m_reader(reader)
 {}
 
-bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
+bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search, const Period &period)
 {
     CsvWriter csv(out);
     csv.writeRow(
         titles({Column::SerialNumber, Column::Place, Column::Note, Column::FirmwareVersion,
                 Column::Temperature, Column::TemperatureMeasured, Column::Mode,
                 Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
-    const bool read = m_reader.forEachLuminaire(search, [&csv](const LuminaireRecord &l) {
+    const bool read = m_reader.forEachLuminaire(search, period, [&csv](const LuminaireRecord &l) {
         csv.writeRow({SerialNumber::shown(l.serialNumber), CsvWriter::text(l.place),
                       CsvWriter::text(l.note),
                       CsvWriter::text(l.firmwareVersion.value_or(QString())),
@@ -63,7 +63,8 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
     return read && csv.ok();
 }
 
-bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers)
+bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers,
+                                const Period &period)
 {
     CsvWriter csv(out);
     csv.writeRow(
@@ -84,7 +85,7 @@ bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialN
                       r.user, CsvWriter::text(lines.join(QLatin1Char('\n')))});
     };
     for (const QByteArray &serialNumber : serialNumbers) {
-        if (!m_reader.forEachOperation(serialNumber, write))
+        if (!m_reader.forEachOperation(serialNumber, period, write))
             return false;
     }
     return csv.ok();
