@@ -136,7 +136,7 @@ bool HandoverReport::writePdf(const QString &path)
         if (!m_heading.madeBy.isEmpty())
             heading.append(m_heading.madeBy);
         const double headingHeight =
-            largeMetrics.height() * 1.5 + heading.size() * metrics.height() * 1.3;
+            largeMetrics.height() * 1.5 + double(heading.size()) * metrics.height() * 1.3;
 
         // Pages laid out first, so that every page can say how many there are.
         struct Placed
