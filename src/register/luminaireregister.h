@@ -108,6 +108,10 @@ public:
         return m_marks.markSent(registerId, setting, operationsThrough, editsThrough);
     }
 
+    // What the team register's sender keeps here besides: records set aside, the marks checked
+    // against what the server holds.
+    SendingMarks &sendingMarks() { return m_marks; }
+
     // What a spreadsheet set to Russian opens by double-click.
     bool exportLuminairesCsv(QIODevice *out, const QString &search = {})
     {
