@@ -7,6 +7,7 @@
 #include "registerserver.h"
 #include "serialnumber.h"
 #include "serversetting.h"
+#include "teamcopy.h"
 #include "texts.h"
 #include "timeformat.h"
 #include "workplace.h"
@@ -483,10 +484,15 @@ void tst_TeamRegister::readsTheTeamRegister()
         QVERIFY(waitForState(sender, allSent));
     }
 
+    // Read into this computer's copy, which is read as a register.
+    const TeamCopy::Result copied = TeamCopy::update(
+        QStringLiteral("copying"), ServerSetting(target), TeamCopy::Scope::Everything);
+    QVERIFY2(!copied.path.isEmpty(), qPrintable(copied.problem));
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("copying")));
     LuminaireRegister team;
-    QVERIFY2(team.openServer(ServerSetting(target)), qPrintable(team.problem()));
+    QVERIFY2(team.openTeamCopy(copied.path, QStringLiteral("реестр команды")),
+             qPrintable(team.problem()));
     QVERIFY(team.isServer());
-    QVERIFY2(team.source().contains(ServerSetting(target).shown()), qPrintable(team.source()));
     QCOMPARE(team.luminaires().size(), 3);
     const QList<LuminaireRegister::Luminaire> found = team.luminaires(QStringLiteral("корпус 2"));
     QCOMPARE(found.size(), 1);

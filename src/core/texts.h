@@ -188,7 +188,6 @@ QString temperature(double celsius, bool decimalComma = false);
 // file, `why` what SQLite said.
 namespace Register {
 QString localSource(const QString &path);
-QString teamSource(const QString &server);
 QString folderNotMade(const QString &folder);
 QString notOpened(const QString &path, const QString &why);
 QString notRead(const QString &path, const QString &why);

@@ -4,6 +4,7 @@
 #include "logkind.h"
 #include "operationkind.h"
 #include "operationrunner.h"
+#include "registersender.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,6 +19,7 @@ QT_END_NAMESPACE
 class QLabel;
 class QToolButton;
 class RegisterWindow;
+class TeamRegisterView;
 class Serial;
 
 class MainWindow : public QMainWindow
@@ -75,8 +77,8 @@ private:
     void saveTypedField(int field);
     void startSending();
     void showSendingState();
+    void showSetAside(const RegisterSender::State &state);
     void chooseServer();
-    bool teamRegisterReached() const;
     void refreshRegisterWindow();
     void followSending();
 
@@ -87,8 +89,9 @@ private:
     QLabel *sendingState = nullptr;
     QToolButton *serverButton = nullptr;
     QString sendingProblem;
-    // Records waiting at the sender's last word, to tell when they have all reached the server.
-    qint64 sentWaiting = -1;
+    // Records set aside, as last said in the status bar.
+    qint64 setAsideShown = 0;
+    TeamRegisterView *teamView = nullptr;
     QPointer<RegisterWindow> registerWindow;
     QString logFolder;
 };

@@ -41,6 +41,9 @@ public:
     void read(std::unique_ptr<LuminaireRegister> reading);
     // What the window shows, exports and reports.
     const LuminaireRegister *readingRegister() const;
+    // Says beside the register why it is the one shown (the team's still being read); an empty
+    // text takes back what was said, unless something else has been said since.
+    void showNote(const QString &text);
 
     // Each writes the whole file or leaves none, and says how it went in the window.
     bool exportLuminaires(const QString &path);
@@ -85,6 +88,7 @@ private:
     // The register changed while a place or a note was being typed.
     bool m_stale = false;
     QString m_folder;
+    QString m_note;
 };
 
 #endif // REGISTERWINDOW_H
