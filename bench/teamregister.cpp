@@ -109,6 +109,15 @@ void benchTeamRegister(Table &table)
         table.error(QStringLiteral("team register: the sender was not at work during the clicks "
                                    "(%1)")
                         .arg(label->text()));
+    // A long migration, a stuck transaction: the sender waits on the lock until the server gives
+    // up on it, again and again, while the technician works.
+    double stalled = 0;
+    if (server.holdLock(QStringLiteral("bench"), QStringLiteral("luminaires, operations, edits"))) {
+        stalled = median(clickMs(h, Clicks));
+        server.releaseLocks();
+    } else {
+        table.error(QStringLiteral("team register: no lock held: ") + server.error());
+    }
     h.window.useServer(QString());
 
     table.goal(QStringLiteral("8 one click (request), window: sender at work / no server"),
@@ -120,6 +129,12 @@ void benchTeamRegister(Table &table)
                QStringLiteral("no server ") + Table::value(without, "ms"),
                Table::difference(silent - without, "ms"),
                QStringLiteral("≤ + %1 ms").arg(ClickSlackMs), silent <= without + ClickSlackMs);
+    table.goal(QStringLiteral("8 one click (request), window: server stalled by a lock on its "
+                              "tables / no server"),
+               Table::value(stalled, "ms"),
+               QStringLiteral("no server ") + Table::value(without, "ms"),
+               Table::difference(stalled - without, "ms"),
+               QStringLiteral("≤ + %1 ms").arg(ClickSlackMs), stalled <= without + ClickSlackMs);
     table.note(QStringLiteral("8: the backlog goes from a local register to a PostgreSQL cluster "
                               "started for the run on 127.0.0.1, in batches of %1; clicks at "
                               "9600 Bd on the simulated luminaire, medians of %2, the window's "

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -67,6 +68,7 @@ PgServer::PgServer(bool loopbackPort, bool tls)
 
 PgServer::~PgServer()
 {
+    releaseLocks();
     if (m_running)
         stop(false);
     if (m_previousPassFile.isEmpty())
@@ -225,6 +227,99 @@ bool PgServer::createRegister(const QString &database)
                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"),
                 QStringLiteral(REGISTER_SQL)},
                false);
+}
+
+bool PgServer::createRegisterVersion1(const QString &database)
+{
+    return admin(QStringLiteral("CREATE DATABASE \"%1\" STRATEGY FILE_COPY").arg(database)) &&
+           runScript(database, QStringLiteral("version-1.sql"));
+}
+
+bool PgServer::runScript(const QString &database, const QString &script)
+{
+    return run(m_bin + QStringLiteral("/psql"),
+               {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port),
+                QStringLiteral("-U"), QStringLiteral("admin"), QStringLiteral("-d"), database,
+                QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"),
+                QStringLiteral(SERVER_DIR "/") + script},
+               false);
+}
+
+bool PgServer::dump(const QString &database, const QString &file)
+{
+    return run(m_bin + QStringLiteral("/pg_dump"),
+               {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port),
+                QStringLiteral("-U"), QStringLiteral("admin"), QStringLiteral("-Fc"),
+                QStringLiteral("-f"), file, database},
+               false);
+}
+
+bool PgServer::restore(const QString &database, const QString &file)
+{
+    return run(m_bin + QStringLiteral("/pg_restore"),
+               {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port),
+                QStringLiteral("-U"), QStringLiteral("admin"), QStringLiteral("-d"), database,
+                QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                QStringLiteral("--exit-on-error"), file},
+               false);
+}
+
+QString PgServer::schema(const QString &database)
+{
+    if (!run(m_bin + QStringLiteral("/pg_dump"),
+             {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port),
+              QStringLiteral("-U"), QStringLiteral("admin"), QStringLiteral("--schema-only"),
+              database},
+             false))
+        return {};
+    // Newer pg_dump guards its output with a key of its own each time.
+    QStringList lines = m_output.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("\\restrict")) ||
+               line.startsWith(QLatin1String("\\unrestrict"));
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool PgServer::holdLock(const QString &database, const QString &tables)
+{
+    releaseLocks();
+    m_locker = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("locker"));
+    m_locker->setProcessEnvironment(environment);
+    m_locker->start(m_bin + QStringLiteral("/psql"),
+                    {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"),
+                     QString::number(m_port), QStringLiteral("-U"), QStringLiteral("admin"),
+                     QStringLiteral("-d"), database, QStringLiteral("-X"), QStringLiteral("-q"),
+                     QStringLiteral("-c"),
+                     QStringLiteral("BEGIN; LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE; "
+                                    "SELECT pg_sleep(600)")
+                         .arg(tables)});
+    // Held once the session waits in its sleep, its locks taken.
+    for (int i = 0; i < 500; ++i) {
+        if (value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                                 "'locker' AND query LIKE '%pg_sleep%' AND wait_event = "
+                                 "'PgSleep'"),
+                  database) == QLatin1String("1"))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+bool PgServer::releaseLocks()
+{
+    if (!m_locker)
+        return true;
+    // The server ends the session: a client gone does not wake a sleeping one.
+    const bool ended =
+        !m_running || admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                           "pg_stat_activity WHERE application_name = 'locker'"));
+    m_locker->waitForFinished(10000);
+    m_locker.reset();
+    return ended;
 }
 
 bool PgServer::createRole(const QString &role, bool recorder)

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class QProcess;
+
 // A throwaway PostgreSQL cluster for one test or bench run: made in a temporary folder, run by an
 // unprivileged account (PostgreSQL refuses root, and CI runs as root), reached over a Unix socket
 // in that folder and, when asked, on a loopback port; stopped and removed when the object goes.
@@ -41,6 +45,20 @@ public:
     bool admin(const QString &sql, const QString &database = QStringLiteral("postgres"));
     // A new database holding the register, made by server/register.sql as its owner would.
     bool createRegister(const QString &database);
+    // A register of the first schema version, as servers made before the second hold.
+    bool createRegisterVersion1(const QString &database);
+    // Runs an SQL file of server/ (upgrade.sql, …) as the superuser, as its owner would.
+    bool runScript(const QString &database, const QString &script);
+    // The database saved (pg_dump's own format) and put back over itself from such a file, as an
+    // administrator restoring a backup would.
+    bool dump(const QString &database, const QString &file);
+    bool restore(const QString &database, const QString &file);
+    // The database's tables, functions and grants as pg_dump writes them, to compare two.
+    QString schema(const QString &database);
+    // A session of the superuser that holds the tables locked, as a long migration would, until
+    // releaseLocks(); true once the lock is held.
+    bool holdLock(const QString &database, const QString &tables);
+    bool releaseLocks();
     // A login role with the password above, a member of the tools' role unless told otherwise.
     bool createRole(const QString &role, bool recorder = true);
 
@@ -66,6 +84,7 @@ private:
     bool m_running = false;
     QString m_error;
     QString m_output;
+    std::unique_ptr<QProcess> m_locker;
 };
 
 #endif // PGSERVER_H

@@ -6,6 +6,7 @@
 namespace {
 
 const QString dataHomeName = QStringLiteral("XDG_DATA_HOME");
+const QString cacheHomeName = QStringLiteral("XDG_CACHE_HOME");
 
 } // namespace
 
@@ -16,6 +17,9 @@ QProcessEnvironment withTestDataHome(const QProcessEnvironment &environment)
     QProcessEnvironment own = environment;
     if (own.value(dataHomeName) == qEnvironmentVariable(qPrintable(dataHomeName)))
         own.insert(dataHomeName, home.path());
+    // The copy of a team register lives in the user's cache.
+    if (own.value(cacheHomeName) == qEnvironmentVariable(qPrintable(cacheHomeName)))
+        own.insert(cacheHomeName, home.filePath(QStringLiteral("cache")));
     return own;
 }
 

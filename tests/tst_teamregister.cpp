@@ -8,6 +8,7 @@
 #include "registerserver.h"
 #include "serialnumber.h"
 #include "serversetting.h"
+#include "teamcopy.h"
 #include "texts.h"
 #include "timeformat.h"
 #include "workplace.h"
@@ -170,12 +171,26 @@ void tst_TeamRegister::settings_data()
         << "host='db' dbname='my \\'db\\'' sslmode='verify-full'"
         << "db/my 'db'"
         << "";
-    QTest::newRow("password in uri") << "postgresql://tech:secret@db/t" << true << ""
+    QTest::newRow("password in uri") << "postgresql://tech:Hush-42@db/t" << true << ""
                                      << ""
                                      << "пароль";
-    QTest::newRow("password keyword") << "host=db password=secret" << true << ""
+    QTest::newRow("password keyword") << "host=db password=Hush-42" << true << ""
                                       << ""
                                       << "пароль";
+    // Every secret libpq knows of, however it is given.
+    QTest::newRow("key passphrase") << "host=db sslpassword=Hush-42" << true << ""
+                                    << ""
+                                    << "«sslpassword»";
+    QTest::newRow("key passphrase in uri")
+        << "postgresql://tech@db/t?sslmode=require&sslpassword=Hush-42" << true << ""
+        << ""
+        << "~/.pg_service.conf";
+    QTest::newRow("client secret") << "host=db oauth_client_secret=Hush-42" << true << ""
+                                   << ""
+                                   << "«oauth_client_secret»";
+    QTest::newRow("secret before a broken quote") << "sslpassword=Hush-42 dbname='abc" << true << ""
+                                                  << ""
+                                                  << "«sslpassword»";
     QTest::newRow("semicolon") << "host=db dbname=a;b" << true << ""
                                << ""
                                << "«;»";
@@ -208,6 +223,9 @@ void tst_TeamRegister::settings()
     if (!problem.isEmpty()) {
         QVERIFY(!setting.isValid());
         QVERIFY2(setting.problem().contains(problem), qPrintable(setting.problem()));
+        // A secret is never repeated, not even in the reason it is refused.
+        QCOMPARE(setting.holdsSecret(), text.contains(QLatin1String("Hush-42")));
+        QVERIFY(!setting.problem().contains(QLatin1String("Hush-42")));
         return;
     }
     QVERIFY2(setting.isValid(), qPrintable(setting.problem()));
@@ -215,6 +233,11 @@ void tst_TeamRegister::settings()
     QVERIFY2(setting.connectOptions().startsWith(options + QLatin1Char(' ')),
              qPrintable(setting.connectOptions()));
     QVERIFY(setting.connectOptions().contains(QLatin1String("connect_timeout=")));
+    // Every statement and every wait for a lock has its limit on the server.
+    QVERIFY(setting.connectOptions().contains(
+        QStringLiteral("options='-c statement_timeout=%1 -c lock_timeout=%2")
+            .arg(ServerSetting::StatementTimeoutMs)
+            .arg(ServerSetting::LockTimeoutMs)));
     QCOMPARE(setting.shown(), shown);
 }
 
@@ -554,10 +577,15 @@ void tst_TeamRegister::readsTheTeamRegister()
         QVERIFY(waitForState(sender, allSent));
     }
 
+    // Read into this computer's copy, which is read as a register.
+    const TeamCopy::Result copied = TeamCopy::update(
+        QStringLiteral("copying"), ServerSetting(target), TeamCopy::Scope::Everything);
+    QVERIFY2(!copied.path.isEmpty(), qPrintable(copied.problem));
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("copying")));
     LuminaireRegister team;
-    QVERIFY2(team.openServer(ServerSetting(target)), qPrintable(team.problem()));
+    QVERIFY2(team.openTeamCopy(copied.path, QStringLiteral("реестр команды")),
+             qPrintable(team.problem()));
     QVERIFY(team.isServer());
-    QVERIFY2(team.source().contains(ServerSetting(target).shown()), qPrintable(team.source()));
     QCOMPARE(team.luminaires().size(), 3);
     const QList<LuminaireRegister::Luminaire> found = team.luminaires(QStringLiteral("корпус 2"));
     QCOMPARE(found.size(), 1);

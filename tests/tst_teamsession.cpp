@@ -1,3 +1,4 @@
+#include "clisession.h"
 #include "luminaireregister.h"
 #include "luminairetablemodel.h"
 #include "operatortexts.h"
@@ -6,11 +7,13 @@
 #include "registersender.h"
 #include "registerwindow.h"
 #include "serialnumber.h"
+#include "serverdialog.h"
 #include "texts.h"
 #include "timeformat.h"
 #include "windowharness.h"
 #include "workplace.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +109,7 @@ private slots:
     void threeRecordersTwoRestarts();
     void windowKeepsItsServer();
     void registerWindowReadsTheTeam();
+    void secretsNeverKept();
 
 private:
     PgServer server;
@@ -229,6 +233,9 @@ void tst_TeamSession::windowKeepsItsServer()
     auto *sending = window.findChild<QLabel *>(QStringLiteral("label_sending"));
     QTRY_COMPARE_WITH_TIMEOUT(sending->text(), QStringLiteral("Реестр команды: всё отправлено"),
                               30000);
+    // The register window has the team's register read in the background, then shows it.
+    RegisterWindow *registerWindow = window.showRegisterWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(registerWindow->readingRegister()->isServer(), 30000);
     const std::unique_ptr<LuminaireRegister> reading = window.openReadingRegister();
     QVERIFY(reading->isServer());
     QVERIFY(!reading->luminaires().isEmpty());
@@ -236,6 +243,64 @@ void tst_TeamSession::windowKeepsItsServer()
     window.useServer(QString());
     QVERIFY(sending->text().isEmpty());
     QVERIFY(!window.openReadingRegister()->isServer());
+}
+
+// A secret in a setting is refused by the dialog and by talvera-cli, one kept by an earlier
+// version is taken out of the settings, and none is found on disk afterwards.
+void tst_TeamSession::secretsNeverKept()
+{
+    const QByteArray secret = "Hush-42";
+    const QString setting = server.setting(QStringLiteral("technician"), QStringLiteral("team")) +
+                            QStringLiteral(" sslpassword=") + QString::fromLatin1(secret);
+    QSettings().setValue(QStringLiteral("register/server"), setting);
+    QSettings().sync();
+    {
+        WindowHarness h;
+        h.window.useRegister(dir.filePath(QStringLiteral("secrets.sqlite")));
+        QVERIFY(QSettings().value(QStringLiteral("register/server")).toString().isEmpty());
+        QVERIFY2(h.window.statusBar()->currentMessage().contains(QStringLiteral("sslpassword")),
+                 qPrintable(h.window.statusBar()->currentMessage()));
+        h.window.useServer(setting);
+        QVERIFY(QSettings().value(QStringLiteral("register/server")).toString().isEmpty());
+
+        ServerDialog dialog(QString(), &h.window);
+        dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_server"))->setText(setting);
+        dialog.accept();
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("label_server_problem"))
+                    ->text()
+                    .contains(QStringLiteral("~/.pg_service.conf")));
+    }
+    QSettings().sync();
+
+    const QString csv = dir.filePath(QStringLiteral("secrets.csv"));
+    for (const QString &given :
+         {setting, QStringLiteral("postgresql://tech@db/team?sslpassword=") + secret}) {
+        ProgramRun cli(QStringLiteral(TALVERA_CLI),
+                       {QStringLiteral("--register"), dir.filePath(QStringLiteral("cli.sqlite")),
+                        QStringLiteral("--register"), given, QStringLiteral("--export-register"),
+                        csv});
+        QVERIFY(cli.process().waitForFinished(10000));
+        QCOMPARE(cli.process().exitCode(), int(CliSession::UsageError));
+        const QByteArray errors = cli.process().readAllStandardError();
+        QVERIFY2(errors.contains("sslpassword") && !errors.contains(secret), errors.constData());
+    }
+
+    // Wherever the programs keep anything: their settings, data, copies and this test's files.
+    const QStringList places{QFileInfo(QSettings().fileName()).absolutePath(),
+                             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+                             withTestDataHome(QProcessEnvironment::systemEnvironment())
+                                 .value(QStringLiteral("XDG_DATA_HOME")),
+                             dir.path()};
+    for (const QString &place : places) {
+        QDirIterator files(place, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(secret), qPrintable(file.fileName()));
+        }
+    }
 }
 
 // Another computer's luminaire is in the register window while the server answers, and the
@@ -291,7 +356,9 @@ void tst_TeamSession::registerWindowReadsTheTeam()
         return shown;
     };
     // What this window just read reaches the server and shows beside the other computer's.
-    QTRY_VERIFY_WITH_TIMEOUT(shownSerialNumbers().contains(h.field()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(registerWindow->readingRegister()->isServer() &&
+                                 shownSerialNumbers().contains(h.field()),
+                             30000);
     QVERIFY2(source->text().contains(QStringLiteral("реестр команды")), qPrintable(source->text()));
     QVERIFY(registerWindow->readingRegister()->isServer());
     const int row = shownSerialNumbers().indexOf(theirsShown);

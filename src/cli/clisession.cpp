@@ -7,6 +7,7 @@
 #include "serial.h"
 #include "serialnumber.h"
 #include "stopsignals.h"
+#include "teamcopy.h"
 #include "texts.h"
 #include "timeformat.h"
 
@@ -15,7 +16,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSerialPortInfo>
+#include <QThread>
 #include <QTime>
+#include <QUuid>
 
 std::optional<CliSession::Command> CliSession::commandNamed(const QString &name)
 {
@@ -100,18 +103,53 @@ void CliSession::startSending(RegisterSender &sender, const LuminaireRegister &l
 
 // Never waits long for a server: what is not sent now waits in the local register for the next
 // run, or the window, to send it.
-void CliSession::finishSending(RegisterSender &sender, int withinMs)
+qint64 CliSession::finishSending(RegisterSender &sender, LuminaireRegister *local, int withinMs)
 {
     if (!sender.isRunning())
-        return;
+        return 0;
     m_sendingLeftRunning = !sender.stop(withinMs);
     const RegisterSender::State state = sender.state();
-    if (state.waiting == 0) {
+    for (const QString &notice : sender.takeNotices())
+        CliOutput::tell(notice);
+    // Counted from the register itself: a sender held up by the server since before the last
+    // records were written never counted them.
+    qint64 waiting = state.waiting;
+    std::optional<SendingMarks::SetAside> aside;
+    if (local && local->isOpen()) {
+        waiting = local->waitingCount(state.registerId, server.text()).value_or(state.waiting);
+        if (!state.registerId.isEmpty())
+            aside = local->sendingMarks().setAside(state.registerId);
+    }
+    if (aside && aside->count > 0)
+        CliOutput::tell(Texts::Team::setAside(aside->count, server.shown(), aside->reason));
+    if (waiting == 0) {
         if (!state.problem.isEmpty())
             CliOutput::tell(state.problem);
-        return;
+        return 0;
     }
-    CliOutput::tell(Texts::Cli::leftWaiting(state.waiting, server.shown(), state.problem));
+    CliOutput::tell(Texts::Cli::leftWaiting(waiting, server.shown(), state.problem));
+    return waiting;
+}
+
+QString CliSession::readTeamCopy(QString &problem)
+{
+    auto result = std::make_shared<TeamCopy::Result>();
+    QThread *thread = QThread::create([result, setting = server] {
+        *result = TeamCopy::update(QStringLiteral("team-copy-") +
+                                       QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                   setting, TeamCopy::Scope::Luminaires);
+    });
+    thread->start();
+    // A server that stopped answering holds the export no longer than this; the thread is left
+    // to the program's exit.
+    if (!thread->wait(QDeadlineTimer(ExportReadMs))) {
+        m_sendingLeftRunning = true;
+        problem = Texts::Team::noAnswerWithin(server.shown(), ExportReadMs / 1000);
+        return {};
+    }
+    delete thread;
+    problem = result->problem;
+    return result->path;
 }
 
 CliSession::ExitCode CliSession::printed(const QByteArray &text)
@@ -158,23 +196,32 @@ CliSession::ExitCode CliSession::sendRegister()
         return CommandFailed;
     RegisterSender sender;
     startSending(sender, luminaireRegister);
-    finishSending(sender, -1);
-    return sender.state().waiting == 0 ? Succeeded : CommandFailed;
+    return finishSending(sender, &luminaireRegister, -1) == 0 ? Succeeded : CommandFailed;
 }
 
 CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search,
                                                 const Period &period)
 {
     LuminaireRegister luminaireRegister;
-    // The team's register when its server answers, else this computer's; stderr says which.
-    if (!server.isEmpty() && !luminaireRegister.openServer(server))
-        CliOutput::tell(luminaireRegister.problem());
+    // The team's register when its server answers in time, else this computer's; stderr says
+    // which, and the exit status tells a script.
+    bool teamRead = false;
+    if (!server.isEmpty()) {
+        QString problem;
+        const QString copy = readTeamCopy(problem);
+        teamRead = !copy.isEmpty() &&
+                   luminaireRegister.openTeamCopy(
+                       copy, Texts::Team::copySource(server.shown(), QDateTime::currentDateTime()));
+        if (!teamRead)
+            CliOutput::tell(problem.isEmpty() ? luminaireRegister.problem() : problem);
+    }
     if (!luminaireRegister.isOpen())
         openRegister(luminaireRegister);
     if (!luminaireRegister.isOpen())
         return CommandFailed;
     if (!server.isEmpty())
-        CliOutput::tell(Texts::Cli::exported(luminaireRegister.source()));
+        CliOutput::tell(teamRead ? Texts::Cli::exported(luminaireRegister.source())
+                                 : Texts::Cli::exportedInstead(luminaireRegister.source()));
     // Written whole or not at all: a half-written export never stands under the name asked for.
     QSaveFile file(csvPath);
     if (!file.open(QIODevice::WriteOnly) ||
@@ -182,7 +229,7 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
         CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));
         return CommandFailed;
     }
-    return Succeeded;
+    return server.isEmpty() || teamRead ? Succeeded : TeamNotRead;
 }
 
 CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
@@ -202,7 +249,7 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
     if (!runner.holdPort(port, Operations::BaudRate, problem)) {
         for (const QString &line : problem.split(QLatin1Char('\n')))
             CliOutput::tell(line);
-        finishSending(*runner.sender(), ExitSendMs);
+        finishSending(*runner.sender(), runner.luminaireRegister(), ExitSendMs);
         return PortUnavailable;
     }
     QObject::connect(&runner, &OperationRunner::logged, [this](LogKind kind, const QString &text) {
@@ -222,7 +269,7 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
     }
     runner.releasePort();
     saveTypedFields(runner);
-    finishSending(*runner.sender(), stop ? 0 : ExitSendMs);
+    finishSending(*runner.sender(), runner.luminaireRegister(), stop ? 0 : ExitSendMs);
     m_runner = nullptr;
     return ended(failed);
 }

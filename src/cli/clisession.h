@@ -31,6 +31,8 @@ public:
         PortUnavailable = 3,
         OutputLost = 4,
         AddressNotReset = 5,
+        // The team register did not answer in time: this computer's register was exported.
+        TeamNotRead = 7,
         Stopped = 130
     };
     using Command = OperationKind;
@@ -66,12 +68,15 @@ public:
                             const Period &period = {});
     // Sends what waits for the team register's server, until nothing does or an attempt fails.
     ExitCode sendRegister();
-    // Set when a send to a server that stopped answering could not be ended: the program must
-    // leave without waiting for it (its records stay in the local register).
+    // Set when a call to a server that stopped answering could not be ended (a send, a read for
+    // an export): the program must leave without waiting for it (the records stay in the local
+    // register).
     bool sendingLeftRunning() const { return m_sendingLeftRunning; }
 
     // How long talvera-cli goes on sending at its exit before it leaves the rest for later.
     static constexpr int ExitSendMs = 3000;
+    // How long an export waits for the team register before it exports this computer's.
+    static constexpr int ExportReadMs = 10000;
 
 private:
     void openRegister(LuminaireRegister &luminaireRegister);
@@ -80,7 +85,11 @@ private:
     void saveTypedFields(OperationRunner &runner);
     QString localPath() const;
     void startSending(RegisterSender &sender, const LuminaireRegister &luminaireRegister);
-    void finishSending(RegisterSender &sender, int withinMs);
+    // What still waits, counted from the register (the sender's count when it cannot be read).
+    qint64 finishSending(RegisterSender &sender, LuminaireRegister *local, int withinMs);
+    // The team register's luminaires copied to this computer within ExportReadMs: the copy's
+    // file, or empty with `problem` saying why.
+    QString readTeamCopy(QString &problem);
     bool runCommand(Command command, OperationRunner &runner);
     QJsonObject jsonObject(const OperationRecord &record) const;
     void print(const QByteArray &line);

@@ -11,6 +11,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The local register is on disk; only a call to a silent server is cut short.
+int leave(const CliSession &session, int code)
+{
+    if (session.sendingLeftRunning()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+    return code;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     StandardStreams::guard();
@@ -35,21 +50,15 @@ int main(int argc, char *argv[])
     case CliOptions::Action::ListPorts:
         return CliSession::listPorts(options.json());
     case CliOptions::Action::SendRegister:
-        return session.sendRegister();
+        return leave(session, session.sendRegister());
     case CliOptions::Action::ExportRegister:
-        return session.exportRegister(options.exportPath(), options.search(), options.period());
+        return leave(session, session.exportRegister(options.exportPath(), options.search(),
+                                                     options.period()));
     case CliOptions::Action::Run:
         break;
     }
 
     if (options.trace())
         QLoggingCategory::setFilterRules(QStringLiteral("talvera.line.debug=true"));
-    const int code = session.run(StopSignals::stopFlag());
-    if (session.sendingLeftRunning()) {
-        // The local register is on disk; only a send to a silent server is cut short.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(code);
-    }
-    return code;
+    return leave(session, session.run(StopSignals::stopFlag()));
 }

@@ -7,11 +7,6 @@ QString Register::localSource(const QString &path)
     return QStringLiteral("локальный реестр %1").arg(path);
 }
 
-QString Register::teamSource(const QString &server)
-{
-    return QStringLiteral("реестр команды на сервере %1").arg(server);
-}
-
 QString Register::folderNotMade(const QString &folder)
 {
     return QStringLiteral("не удалось создать папку %1").arg(folder);

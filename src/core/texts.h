@@ -221,6 +221,8 @@ QString notRecording(const QString &problem);
 // waiting is -1 while the count is not known.
 QString leftWaiting(qint64 waiting, const QString &server, const QString &problem);
 QString exported(const QString &source);
+// (teamtexts.cpp) The team register did not answer: this computer's register was exported.
+QString exportedInstead(const QString &source);
 QString cannotWrite(const QString &path, const QString &why);
 QString stoppedBy(const QString &signal);
 QString mayBeAtWorkAddress(const QString &port);
@@ -239,7 +241,6 @@ QString temperature(double celsius, bool decimalComma = false);
 // file, `why` what SQLite said.
 namespace Register {
 QString localSource(const QString &path);
-QString teamSource(const QString &server);
 QString folderNotMade(const QString &folder);
 QString notOpened(const QString &path, const QString &why);
 QString notRead(const QString &path, const QString &why);
@@ -324,6 +325,27 @@ QString notAKeyword(const QString &keyword);
 QString semicolonInValue(const QString &keyword);
 // A server named by its libpq service.
 QString service(const QString &name);
+// (teamtexts.cpp) A secret other than a password, which libpq takes from the service file.
+QString secretInSetting(const QString &keyword);
+// A setting kept by an earlier version that held a secret: removed from the settings.
+QString secretSettingRemoved(const QString &problem);
+// A register of an older schema version than this version of the tool works with.
+QString olderSchema(int found, int supported);
+// Records the server refused for good (a value it cannot store, a broken rule), kept aside on
+// this computer with the server's last reason; `count` is how many are kept aside so far.
+QString setAside(qint64 count, const QString &server, const QString &reason);
+// Why a record is kept aside without asking the server: a text the server cannot store.
+QString nulNotStored();
+// The server held fewer of this computer's records than it had taken (restored from an older
+// backup): the missing ones are sent again.
+QString recordsResent(const QString &server);
+// The register window while the team's register is being read, and when it could not be.
+QString copyReading(const QString &server);
+QString copyNotRead(const QString &problem);
+// Which register is shown: the team's, as read at that moment.
+QString copySource(const QString &server, const QDateTime &readAt);
+// A call to the server that did not end within its limit, in seconds.
+QString noAnswerWithin(const QString &server, int seconds);
 } // namespace Team
 
 } // namespace Texts

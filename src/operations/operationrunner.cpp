@@ -4,6 +4,7 @@
 #include "registersender.h"
 #include "serial.h"
 #include "serialnumber.h"
+#include "teamreader.h"
 #include "texts.h"
 #include "workplace.h"
 
@@ -16,6 +17,7 @@ OperationRunner::OperationRunner(Serial *serial, QObject *parent)
     , m_recorder(new OperationRecorder(m_operations, this))
     , m_register(std::make_unique<LuminaireRegister>())
     , m_sender(new RegisterSender(this))
+    , m_teamReader(new TeamReader(this))
 {
     m_operations->setStopFlag(m_stop);
     connect(m_operations, &Operations::logged, this, &OperationRunner::logged);

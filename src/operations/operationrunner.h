@@ -19,6 +19,7 @@
 class OperationRecorder;
 class Operations;
 class RegisterSender;
+class TeamReader;
 class Serial;
 
 // One whole operation on one luminaire, for whoever asked for it (the window, talvera-cli): the
@@ -97,6 +98,8 @@ public:
     // Records are also sent to this team register, in the background; none when it is empty.
     void sendTo(const ServerSetting &setting);
     RegisterSender *sender() { return m_sender; }
+    // Keeps this computer's copy of the team register up to date, for reading it without waiting.
+    TeamReader *teamReader() { return m_teamReader; }
 
 signals:
     // The run takes the line: nothing else may start until it returns.
@@ -114,6 +117,7 @@ private:
     OperationRecorder *m_recorder;
     std::unique_ptr<LuminaireRegister> m_register;
     RegisterSender *m_sender;
+    TeamReader *m_teamReader;
     std::atomic<bool> m_ownStop{false};
     std::atomic<bool> *m_stop = &m_ownStop;
     bool m_running = false;

@@ -51,8 +51,12 @@ public:
     // Opens the file, creating or upgrading it. A file that is not a database, or is damaged, is
     // set aside under a new name and a new register is started.
     bool open(const QString &path) { return m_file.open(path); }
-    // Opens the team's register on its server for reading: the same queries, the team's records.
-    bool openServer(const ServerSetting &setting) { return m_file.openServer(setting); }
+    // Opens this computer's copy of the team's register for reading: the same queries, the team's
+    // records, named as `shownAs`.
+    bool openTeamCopy(const QString &path, const QString &shownAs)
+    {
+        return m_file.openTeamCopy(path, shownAs);
+    }
     void close() { m_file.close(); }
     bool isOpen() const { return m_file.isOpen(); }
     bool isServer() const { return m_file.isServer(); }
@@ -107,6 +111,10 @@ public:
     {
         return m_marks.markSent(registerId, setting, operationsThrough, editsThrough);
     }
+
+    // What the team register's sender keeps here besides: records set aside, the marks checked
+    // against what the server holds.
+    SendingMarks &sendingMarks() { return m_marks; }
 
     // What a spreadsheet set to Russian opens by double-click.
     bool exportLuminairesCsv(QIODevice *out, const QString &search = {}, const Period &period = {})

@@ -12,6 +12,9 @@ struct Outbox
 {
     QList<OperationRecord> operations;
     QList<FieldEdit> edits;
+    // Their local record numbers, in the same order.
+    QList<qint64> operationIds;
+    QList<qint64> editIds;
     qint64 operationsThrough = 0;
     qint64 editsThrough = 0;
     bool isEmpty() const { return operations.isEmpty() && edits.isEmpty(); }

@@ -1,7 +1,5 @@
 #include "registerfile.h"
 #include "registerschema.h"
-#include "registerserver.h"
-#include "serversetting.h"
 #include "texts.h"
 #include "timeformat.h"
 
@@ -75,23 +73,17 @@ bool RegisterFile::openFile()
     return true;
 }
 
-bool RegisterFile::openServer(const ServerSetting &setting)
+bool RegisterFile::openTeamCopy(const QString &path, const QString &shownAs)
 {
-    close();
+    const bool opened = open(path);
     m_server = true;
-    m_path = setting.shown();
-    m_problem.clear();
-    if (RegisterServer::open(m_connection, setting, RegisterServer::Reading, m_problem).isEmpty()) {
-        close();
-        return false;
-    }
-    return true;
+    m_shownAs = shownAs;
+    return opened;
 }
 
 QString RegisterFile::source() const
 {
-    return m_server ? Texts::Register::teamSource(m_path)
-                    : Texts::Register::localSource(QDir::toNativeSeparators(m_path));
+    return m_server ? m_shownAs : Texts::Register::localSource(QDir::toNativeSeparators(m_path));
 }
 
 void RegisterFile::close()

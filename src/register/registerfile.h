@@ -31,9 +31,10 @@ public:
     // Opens the file, creating or upgrading it. A file that is not a database, or is damaged, is
     // set aside under a new name and a new register is started.
     bool open(const QString &path);
-    // Opens the team's register on its server for reading: the same queries, the team's records.
-    // A reader never writes; the records reach the server through RegisterSender.
-    bool openServer(const ServerSetting &setting);
+    // Opens this computer's copy of the team's register (TeamCopy) for reading, named as `shownAs`:
+    // the same queries, the team's records. A reader never writes; the records reach the server
+    // through RegisterSender, and the copy through TeamCopy.
+    bool openTeamCopy(const QString &path, const QString &shownAs);
     void close();
     bool isOpen() const;
     bool isServer() const { return m_server; }
@@ -77,6 +78,7 @@ private:
     QString m_notice;
     bool m_damaged = false;
     bool m_server = false;
+    QString m_shownAs;
 };
 
 #endif // REGISTERFILE_H

@@ -111,6 +111,11 @@ QString RegisterReader::luminaireSelect()
     return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumnList));
 }
 
+QString RegisterReader::luminaireColumns()
+{
+    return QLatin1String(luminaireColumnList);
+}
+
 LuminaireRecord RegisterReader::luminaireFrom(const QSqlRecord &record)
 {
     return luminaireFromRow(record);

@@ -55,6 +55,7 @@ public:
 
     // Every column of a luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
     static QString luminaireSelect();
+    static QString luminaireColumns();
     static LuminaireRecord luminaireFrom(const QSqlRecord &record);
     static LuminaireRecord luminaireFrom(const QSqlQuery &query);
     // One luminaire's operations, newest first; its serial number is bound as the one value.

@@ -86,6 +86,16 @@ const char *const schemaSteps[] = {
            setting TEXT NOT NULL,
            operations_through INTEGER NOT NULL DEFAULT 0,
            edits_through INTEGER NOT NULL DEFAULT 0))",
+    // 3: records a team register's server refused for good (a value it cannot store, a rule it
+    // enforces), by local record number, with the server's reason: kept here, past the marks, so
+    // that the records after them are sent, and a later version can send them again.
+    R"(CREATE TABLE set_aside (
+           register_id TEXT NOT NULL,
+           kind TEXT NOT NULL CHECK (kind IN ('operation', 'edit')),
+           record_id INTEGER NOT NULL,
+           reason TEXT NOT NULL,
+           set_aside_at TEXT NOT NULL,
+           PRIMARY KEY (register_id, kind, record_id)))",
 };
 constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
 static_assert(stepCount == RegisterSchema::Version, "one step per schema version");

@@ -1,6 +1,8 @@
 #include "registersender.h"
+#include "heldcheck.h"
 #include "luminaireregister.h"
 #include "registerserver.h"
+#include "texts.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -14,6 +16,7 @@ struct RegisterSender::Channel
 {
     QMutex mutex;
     State state;
+    QStringList notices;
 };
 
 // Lives on the sender's thread: every connection it opens belongs to that thread.
@@ -94,6 +97,13 @@ private:
                 RegisterServer::open(m_connection, m_setting, RegisterServer::Adding, problem);
             if (m_registerId.isEmpty())
                 return offline(problem);
+            // A server restored from an older backup is found before anything more is sent.
+            bool lost = false;
+            if (!HeldCheck::run(m_local->sendingMarks(), m_connection, m_setting.shown(),
+                                m_registerId, lost, problem))
+                return offline(problem.isEmpty() ? m_local->problem() : problem);
+            if (lost)
+                notice(Texts::Team::recordsResent(m_setting.shown()));
         }
         const std::optional<Outbox> outbox =
             m_local->waitingRecords(m_registerId, RegisterSender::BatchSize);
@@ -112,12 +122,25 @@ private:
             return;
         }
         QString problem;
-        if (!RegisterServer::add(m_connection, m_setting.shown(), *outbox, problem))
+        const RegisterServer::Sent sent =
+            RegisterServer::add(m_connection, m_setting.shown(), *outbox, problem);
+        if (sent == RegisterServer::Sent::Failed)
             return offline(problem);
-        // A kill before this line costs the batch being sent again, which the server ignores.
-        if (!m_local->markSent(m_registerId, m_setting.text(), outbox->operationsThrough,
-                               outbox->editsThrough))
+        // A kill before the marks move costs the batch being sent again, which the server
+        // ignores, and its refused records being refused again.
+        if (sent == RegisterServer::Sent::Refused) {
+            QList<SendingMarks::Refused> refused;
+            if (!RegisterServer::addEach(m_connection, m_setting.shown(), *outbox, refused,
+                                         problem))
+                return offline(problem);
+            if (!m_local->sendingMarks().markSentSettingAside(m_registerId, m_setting.text(),
+                                                              refused, outbox->operationsThrough,
+                                                              outbox->editsThrough))
+                return offline(m_local->problem());
+        } else if (!m_local->markSent(m_registerId, m_setting.text(), outbox->operationsThrough,
+                                      outbox->editsThrough)) {
             return offline(m_local->problem());
+        }
         m_marked = true;
         m_pauseMs = RegisterSender::FirstPauseMs;
         report(QString());
@@ -143,13 +166,26 @@ private:
         RegisterSender::State state;
         state.reached = problem.isEmpty() && !m_registerId.isEmpty();
         state.problem = problem;
-        if (m_local && m_local->isOpen())
+        state.registerId = m_registerId;
+        if (m_local && m_local->isOpen()) {
             state.waiting = m_local->waitingCount(m_registerId, m_setting.text()).value_or(-1);
+            if (!m_registerId.isEmpty()) {
+                const auto aside = m_local->sendingMarks().setAside(m_registerId);
+                state.setAside = aside ? aside->count : 0;
+                state.setAsideReason = aside ? aside->reason : QString();
+            }
+        }
         {
             const QMutexLocker lock(&m_channel->mutex);
             m_channel->state = state;
         }
         emit reported();
+    }
+
+    void notice(const QString &text)
+    {
+        const QMutexLocker lock(&m_channel->mutex);
+        m_channel->notices.append(text);
     }
 
     void done()
@@ -244,10 +280,20 @@ void RegisterSender::detach()
     disconnect(m_work, nullptr, this, nullptr);
     disconnect(this, nullptr, m_work, nullptr);
     const State last = state();
+    const QStringList notices = takeNotices();
     m_channel = std::make_shared<Channel>();
     m_channel->state = last;
+    m_channel->notices = notices;
     m_thread = nullptr;
     m_work = nullptr;
+}
+
+QStringList RegisterSender::takeNotices()
+{
+    const QMutexLocker lock(&m_channel->mutex);
+    QStringList notices;
+    notices.swap(m_channel->notices);
+    return notices;
 }
 
 RegisterSender::State RegisterSender::state() const

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -43,6 +44,12 @@ public:
         // Why the last attempt failed, as RegisterServer::problemText() says it; empty after one
         // that did not.
         QString problem;
+        // Records the server refused for good, kept aside on this computer, and its reason for
+        // the last of them.
+        qint64 setAside = 0;
+        QString setAsideReason;
+        // The team register reached, by its id; empty until it was.
+        QString registerId;
     };
 
     explicit RegisterSender(QObject *parent = nullptr);
@@ -60,6 +67,8 @@ public:
     // process's exit.
     bool stop(int withinMs);
     State state() const;
+    // What the technician must be told once (a server that had lost records), oldest first.
+    QStringList takeNotices();
 
     // What the sender and its thread share; outlives the sender while the thread runs on.
     struct Channel;

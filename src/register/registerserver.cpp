@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 const QString driver = QStringLiteral("QPSQL");
@@ -46,6 +48,32 @@ const LibpqCause causes[] = {
     {"could not send data", Cause::ConnectionLost},
     {"could not receive data", Cause::ConnectionLost},
 };
+
+// SQLSTATE classes of a statement refused for what it carries: data exceptions, broken
+// constraints, values past the server's limits. A statement made from a record that the driver
+// could not quote whole is a syntax error.
+bool isRefusal(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(QLatin1String("22")) || code.startsWith(QLatin1String("23")) ||
+           code.startsWith(QLatin1String("54")) || code == QLatin1String("42601");
+}
+
+// Qt's driver hands libpq the statement as one C string: a NUL in a value would end it there.
+bool storable(const QString &text)
+{
+    return !text.contains(QChar(0));
+}
+bool storable(const OperationRecord &operation)
+{
+    return storable(operation.port) && storable(operation.host) && storable(operation.user) &&
+           storable(operation.firmwareVersion.value_or(QString())) &&
+           storable(OperationRecord::entriesStored(operation.entries));
+}
+bool storable(const FieldEdit &edit)
+{
+    return storable(edit.value) && storable(edit.host) && storable(edit.user);
+}
 
 QString oneLine(const QString &text)
 {
@@ -117,7 +145,9 @@ QString RegisterServer::open(const QString &connection, const ServerSetting &set
                 fail(query.lastError());
             } else if (const int version = query.value(0).toInt(); version != SchemaVersion) {
                 problem = Texts::Team::serverProblem(
-                    server, Texts::Team::schemaVersion(version, SchemaVersion));
+                    server, version < SchemaVersion
+                                ? Texts::Team::olderSchema(version, SchemaVersion)
+                                : Texts::Team::schemaVersion(version, SchemaVersion));
             } else {
                 registerId = query.value(1).toString();
                 const char *check = use == Adding
@@ -153,28 +183,32 @@ void RegisterServer::close(const QString &connection)
     QSqlDatabase::removeDatabase(connection);
 }
 
-bool RegisterServer::add(const QString &connection, const QString &server, const Outbox &records,
-                         QString &problem)
+RegisterServer::Sent RegisterServer::add(const QString &connection, const QString &server,
+                                         const Outbox &records, QString &problem)
 {
+    const bool allStorable = std::all_of(records.operations.cbegin(), records.operations.cend(),
+                                         [](const OperationRecord &o) { return storable(o); }) &&
+                             std::all_of(records.edits.cbegin(), records.edits.cend(),
+                                         [](const FieldEdit &e) { return storable(e); });
+    if (!allStorable)
+        return Sent::Refused;
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     const auto fail = [&](const QSqlError &error) {
         problem = problemText(server, error);
         db.rollback();
-        return false;
+        return isRefusal(error) ? Sent::Refused : Sent::Failed;
     };
     if (!db.transaction())
         return fail(db.lastError());
     QSqlQuery query(db);
-    const QString onlyOnce = QStringLiteral(" ON CONFLICT (uuid) DO NOTHING");
-    if (!records.operations.isEmpty() &&
-        !query.prepare(RegisterWriter::addOperationSql() + onlyOnce))
+    if (!records.operations.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Operation)))
         return fail(query.lastError());
     for (const OperationRecord &operation : records.operations) {
         RegisterWriter::bindOperation(query, operation);
         if (!query.exec())
             return fail(query.lastError());
     }
-    if (!records.edits.isEmpty() && !query.prepare(RegisterWriter::addEditSql() + onlyOnce))
+    if (!records.edits.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Edit)))
         return fail(query.lastError());
     for (const FieldEdit &edit : records.edits) {
         RegisterWriter::bindEdit(query, edit);
@@ -183,5 +217,83 @@ bool RegisterServer::add(const QString &connection, const QString &server, const
     }
     if (!db.commit())
         return fail(db.lastError());
+    return Sent::Taken;
+}
+
+QString RegisterServer::addSql(SendingMarks::Kind kind)
+{
+    const QString onlyOnce = QStringLiteral(" ON CONFLICT (uuid) DO NOTHING");
+    return (kind == SendingMarks::Kind::Operation ? RegisterWriter::addOperationSql()
+                                                  : RegisterWriter::addEditSql()) +
+           onlyOnce;
+}
+
+bool RegisterServer::addEach(const QString &connection, const QString &server,
+                             const Outbox &records, QList<SendingMarks::Refused> &refused,
+                             QString &problem)
+{
+    refused.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const auto fail = [&](const QSqlError &error) {
+        problem = problemText(server, error);
+        db.rollback();
+        refused.clear();
+        return false;
+    };
+    if (!db.transaction())
+        return fail(db.lastError());
+    QSqlQuery query(db);
+    QSqlQuery mark(db);
+    // Each record under a savepoint of its own: one refused leaves the others in the transaction.
+    const auto addOne = [&](SendingMarks::Kind kind, qint64 recordId, bool canStore,
+                            const auto &bind) {
+        if (!canStore) {
+            refused.append({kind, recordId, Texts::Team::nulNotStored()});
+            return true;
+        }
+        if (!mark.exec(QStringLiteral("SAVEPOINT record")))
+            return false;
+        bind();
+        if (query.exec())
+            return mark.exec(QStringLiteral("RELEASE SAVEPOINT record"));
+        if (!isRefusal(query.lastError()))
+            return false;
+        refused.append({kind, recordId, problemText(server, query.lastError())});
+        return mark.exec(QStringLiteral("ROLLBACK TO SAVEPOINT record"));
+    };
+    if (!records.operations.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Operation)))
+        return fail(query.lastError());
+    for (qsizetype i = 0; i < records.operations.size(); ++i) {
+        const OperationRecord &operation = records.operations.at(i);
+        if (!addOne(SendingMarks::Kind::Operation, records.operationIds.value(i),
+                    storable(operation), [&] { RegisterWriter::bindOperation(query, operation); }))
+            return fail(mark.lastError().isValid() ? mark.lastError() : query.lastError());
+    }
+    if (!records.edits.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Edit)))
+        return fail(query.lastError());
+    for (qsizetype i = 0; i < records.edits.size(); ++i) {
+        const FieldEdit &edit = records.edits.at(i);
+        if (!addOne(SendingMarks::Kind::Edit, records.editIds.value(i), storable(edit),
+                    [&] { RegisterWriter::bindEdit(query, edit); }))
+            return fail(mark.lastError().isValid() ? mark.lastError() : query.lastError());
+    }
+    if (!db.commit())
+        return fail(db.lastError());
     return true;
+}
+
+std::optional<bool> RegisterServer::holds(const QString &connection, const QString &server,
+                                          SendingMarks::Kind kind, const QString &id,
+                                          QString &problem)
+{
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.prepare(kind == SendingMarks::Kind::Operation
+                      ? QStringLiteral("SELECT EXISTS (SELECT FROM operations WHERE uuid = ?)")
+                      : QStringLiteral("SELECT EXISTS (SELECT FROM edits WHERE uuid = ?)"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next()) {
+        problem = problemText(server, query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toBool();
 }

@@ -3,8 +3,27 @@
 #include "registerreader.h"
 #include "texts.h"
 
+#include "timeformat.h"
+
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+namespace {
+
+QString kindName(SendingMarks::Kind kind)
+{
+    return kind == SendingMarks::Kind::Operation ? QStringLiteral("operation")
+                                                 : QStringLiteral("edit");
+}
+
+QString tableOf(SendingMarks::Kind kind)
+{
+    return kind == SendingMarks::Kind::Operation ? QStringLiteral("operations")
+                                                 : QStringLiteral("edits");
+}
+
+} // namespace
 
 SendingMarks::SendingMarks(RegisterFile &file)
     : m_file(file)
@@ -67,6 +86,7 @@ std::optional<Outbox> SendingMarks::waitingRecords(const QString &registerId, in
     while (query.next()) {
         outbox.operations.append(RegisterReader::operationFrom(query));
         outbox.operationsThrough = query.value(operationId).toLongLong();
+        outbox.operationIds.append(outbox.operationsThrough);
     }
     query.prepare(QStringLiteral("SELECT %1, id FROM edits WHERE id > ? ORDER BY id LIMIT ?")
                       .arg(RegisterReader::editColumns()));
@@ -80,6 +100,7 @@ std::optional<Outbox> SendingMarks::waitingRecords(const QString &registerId, in
     while (query.next()) {
         outbox.edits.append(RegisterReader::editFrom(query));
         outbox.editsThrough = query.value(editId).toLongLong();
+        outbox.editIds.append(outbox.editsThrough);
     }
     return outbox;
 }
@@ -123,6 +144,93 @@ bool SendingMarks::markSent(const QString &registerId, const QString &setting,
     query.bindValue(QStringLiteral(":setting"), setting);
     query.bindValue(QStringLiteral(":operations"), operationsThrough);
     query.bindValue(QStringLiteral(":edits"), editsThrough);
+    if (!query.exec())
+        return m_file.fail(Texts::Register::notWritten, query);
+    return true;
+}
+
+bool SendingMarks::markSentSettingAside(const QString &registerId, const QString &setting,
+                                        const QList<Refused> &refused, qint64 operationsThrough,
+                                        qint64 editsThrough)
+{
+    if (!isLocal())
+        return false;
+    QSqlQuery query(m_file.database());
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return m_file.fail(Texts::Register::notWritten, query);
+    // Refused again after a kill: kept aside once, with the server's latest reason.
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO set_aside "
+                                 "(register_id, kind, record_id, reason, set_aside_at) "
+                                 "VALUES (?, ?, ?, ?, ?)"));
+    bool written = true;
+    for (const Refused &record : refused) {
+        query.addBindValue(registerId);
+        query.addBindValue(kindName(record.kind));
+        query.addBindValue(record.recordId);
+        query.addBindValue(record.reason);
+        query.addBindValue(TimeFormat::stored(QDateTime::currentDateTimeUtc()));
+        if (!(written = query.exec()))
+            break;
+    }
+    if (!written || !markSent(registerId, setting, operationsThrough, editsThrough) ||
+        !query.exec(QStringLiteral("COMMIT"))) {
+        m_file.fail(Texts::Register::notWritten, query);
+        QSqlQuery(m_file.database()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<SendingMarks::SetAside> SendingMarks::setAside(const QString &registerId)
+{
+    if (!isLocal())
+        return std::nullopt;
+    QSqlQuery query(m_file.database());
+    query.prepare(QStringLiteral("SELECT count(*), (SELECT reason FROM set_aside "
+                                 "WHERE register_id = :id ORDER BY rowid DESC LIMIT 1) "
+                                 "FROM set_aside WHERE register_id = :id"));
+    query.bindValue(QStringLiteral(":id"), registerId);
+    if (!query.exec() || !query.next()) {
+        m_file.fail(Texts::Register::notRead, query);
+        return std::nullopt;
+    }
+    return SetAside{query.value(0).toLongLong(), query.value(1).toString()};
+}
+
+std::optional<QPair<qint64, QString>> SendingMarks::lastDelivered(const QString &registerId,
+                                                                  Kind kind, qint64 atMost)
+{
+    if (!isLocal())
+        return std::nullopt;
+    QSqlQuery query(m_file.database());
+    // The table is named by the kind, never by anything given; the values are bound.
+    query.prepare(QStringLiteral("SELECT id, uuid FROM %1 WHERE id <= ? AND id NOT IN "
+                                 "(SELECT record_id FROM set_aside WHERE register_id = ? AND "
+                                 "kind = ?) ORDER BY id DESC LIMIT 1")
+                      .arg(tableOf(kind)));
+    query.addBindValue(atMost);
+    query.addBindValue(registerId);
+    query.addBindValue(kindName(kind));
+    if (!query.exec()) {
+        m_file.fail(Texts::Register::notRead, query);
+        return std::nullopt;
+    }
+    if (!query.next())
+        return QPair<qint64, QString>(0, QString());
+    return QPair<qint64, QString>(query.value(0).toLongLong(), query.value(1).toString());
+}
+
+bool SendingMarks::markBack(const QString &registerId, Kind kind, qint64 through)
+{
+    if (!isLocal())
+        return false;
+    QSqlQuery query(m_file.database());
+    query.prepare(QStringLiteral("UPDATE sending SET %1_through = ? WHERE register_id = ? AND "
+                                 "%1_through > ?")
+                      .arg(tableOf(kind)));
+    query.addBindValue(through);
+    query.addBindValue(registerId);
+    query.addBindValue(through);
     if (!query.exec())
         return m_file.fail(Texts::Register::notWritten, query);
     return true;

@@ -3,6 +3,7 @@
 
 #include "outbox.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -27,13 +28,42 @@ public:
     bool markSent(const QString &registerId, const QString &setting, qint64 operationsThrough,
                   qint64 editsThrough);
 
-private:
+    enum class Kind { Operation, Edit };
+    struct Refused
+    {
+        Kind kind;
+        qint64 recordId;
+        QString reason;
+    };
+    // The server took everything up to these record numbers but the refused ones, which are kept
+    // aside with its reason: one step, so that a kill between the two sends the batch again.
+    bool markSentSettingAside(const QString &registerId, const QString &setting,
+                              const QList<Refused> &refused, qint64 operationsThrough,
+                              qint64 editsThrough);
+    struct SetAside
+    {
+        qint64 count = 0;
+        // The server's reason for the last one.
+        QString reason;
+    };
+    std::optional<SetAside> setAside(const QString &registerId);
+
+    // How far the marks say the server holds this register's records.
     struct Watermark
     {
         qint64 operations = 0;
         qint64 edits = 0;
     };
-    std::optional<Watermark> watermark(const QString &registerId, const QString &setting);
+    std::optional<Watermark> watermark(const QString &registerId, const QString &setting = {});
+    // The newest record of the kind, at most the number given, that the server should hold (not
+    // set aside): its number and id. Number 0 when there is none.
+    std::optional<QPair<qint64, QString>> lastDelivered(const QString &registerId, Kind kind,
+                                                        qint64 atMost);
+    // The server holds less than the marks say (it was restored from an older backup): the mark
+    // goes back so that what it lacks is sent again.
+    bool markBack(const QString &registerId, Kind kind, qint64 through);
+
+private:
     bool isLocal() const;
 
     RegisterFile &m_file;

@@ -1,8 +1,12 @@
 #include "serversetting.h"
 #include "texts.h"
 
+#include <cstring>
+
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -36,6 +40,8 @@ ServerSetting::ServerSetting(const QString &text)
         parseUri(trimmed);
     else
         parseKeywords(trimmed);
+    // A secret is refused before anything else, so that a setting holding one is never kept.
+    refuseSecrets();
     if (m_problem.isEmpty())
         check();
 }
@@ -70,6 +76,7 @@ void ServerSetting::parseUri(const QString &text)
         rest = rest.mid(at + 1);
         if (userInfo.contains(QLatin1Char(':'))) {
             m_problem = Texts::Team::passwordInAddress();
+            m_secret = true;
             return;
         }
         if (!userInfo.isEmpty())
@@ -183,16 +190,46 @@ void ServerSetting::check()
             m_problem = Texts::Team::notAKeyword(keyword);
             return;
         }
-        if (keyword == QLatin1String("password")) {
-            m_problem = Texts::Team::passwordInSetting();
-            return;
-        }
         // Qt hands the options to libpq with every ';' turned into a space.
         if (value.contains(QLatin1Char(';')) || value.contains(QChar(0))) {
             m_problem = Texts::Team::semicolonInValue(keyword);
             return;
         }
     }
+}
+
+void ServerSetting::refuseSecrets()
+{
+    for (const auto &entry : std::as_const(m_keywords)) {
+        const QString keyword = entry.first.trimmed().toLower();
+        if (secretKeywords().contains(keyword)) {
+            m_problem = keyword == QLatin1String("password")
+                            ? Texts::Team::passwordInSetting()
+                            : Texts::Team::secretInSetting(keyword);
+            m_secret = true;
+            return;
+        }
+    }
+}
+
+QStringList ServerSetting::secretKeywords()
+{
+    static const QStringList secrets = [] {
+        QStringList list{QStringLiteral("password"), QStringLiteral("sslpassword"),
+                         QStringLiteral("oauth_client_secret")};
+        // libpq marks a secret with '*', for dialogs to hide as they would a password.
+        if (PQconninfoOption *defaults = PQconndefaults()) {
+            for (const PQconninfoOption *option = defaults; option->keyword; ++option) {
+                const QString keyword = QString::fromLatin1(option->keyword);
+                if (option->dispchar && std::strchr(option->dispchar, '*') &&
+                    !list.contains(keyword))
+                    list.append(keyword);
+            }
+            PQconninfoFree(defaults);
+        }
+        return list;
+    }();
+    return secrets;
 }
 
 QString ServerSetting::value(const QString &keyword) const
@@ -207,7 +244,18 @@ QString ServerSetting::value(const QString &keyword) const
 
 QString ServerSetting::connectOptions() const
 {
-    Keywords all = m_keywords;
+    Keywords all;
+    // The limits go ahead of the options given, which may set their own.
+    QString options = QStringLiteral("-c statement_timeout=%1 -c lock_timeout=%2 -c TimeZone=UTC")
+                          .arg(StatementTimeoutMs)
+                          .arg(LockTimeoutMs);
+    for (const auto &entry : m_keywords) {
+        if (entry.first == QLatin1String("options"))
+            options += QLatin1Char(' ') + entry.second;
+        else
+            all.append(entry);
+    }
+    all.append({QStringLiteral("options"), options});
     const Keywords defaults = {
         {QStringLiteral("connect_timeout"), QString::number(ConnectTimeoutS)},
         {QStringLiteral("application_name"), QStringLiteral("talvera")},
@@ -222,10 +270,10 @@ QString ServerSetting::connectOptions() const
         if (!given)
             all.append(entry);
     }
-    QStringList options;
+    QStringList pairs;
     for (const auto &[keyword, value] : std::as_const(all))
-        options.append(keyword + QLatin1Char('=') + quoted(value));
-    return options.join(QLatin1Char(' '));
+        pairs.append(keyword + QLatin1Char('=') + quoted(value));
+    return pairs.join(QLatin1Char(' '));
 }
 
 QString ServerSetting::shown() const

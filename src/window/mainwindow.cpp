@@ -10,6 +10,7 @@
 #include "serial.h"
 #include "serialnumber.h"
 #include "serverdialog.h"
+#include "teamregisterview.h"
 #include "texts.h"
 #include "timeformat.h"
 #include "typedfields.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::followSending);
+    teamView = new TeamRegisterView(runner, this);
     connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::followField);
     typedFields = new TypedFields(ui->lineEdit_place, ui->lineEdit_note, runner, this);
     connect(typedFields, &TypedFields::written, this, [this] {
@@ -130,6 +132,9 @@ void MainWindow::useRegister(const QString &path)
 
 void MainWindow::useServer(const QString &setting)
 {
+    // A secret is never written, to the settings or anywhere else.
+    if (ServerSetting(setting).holdsSecret())
+        return;
     QSettings().setValue(serverKey, setting);
     startSending();
 }
@@ -137,7 +142,14 @@ void MainWindow::useServer(const QString &setting)
 void MainWindow::startSending()
 {
     sendingProblem.clear();
-    runner->sendTo(ServerSetting(QSettings().value(serverKey).toString()));
+    setAsideShown = 0;
+    const ServerSetting setting(QSettings().value(serverKey).toString());
+    // An earlier version kept some secrets in the settings: they go now.
+    if (setting.holdsSecret()) {
+        QSettings().remove(serverKey);
+        statusBar()->showMessage(Texts::Team::secretSettingRemoved(setting.problem()));
+    }
+    runner->sendTo(setting);
     showSendingState();
 }
 
@@ -173,50 +185,39 @@ void MainWindow::showSendingState()
         if (!sendingProblem.isEmpty())
             statusBar()->showMessage(Texts::Team::headline(sendingProblem));
     }
+    showSetAside(state);
 }
 
-bool MainWindow::teamRegisterReached() const
+// Records the server refused for good: said once for each new one, and kept in the tooltip.
+void MainWindow::showSetAside(const RegisterSender::State &state)
 {
-    const RegisterSender *sender = runner->sender();
-    return sender->isRunning() && sender->state().reached;
+    RegisterSender *sender = runner->sender();
+    for (const QString &notice : sender->takeNotices())
+        statusBar()->showMessage(notice);
+    if (state.setAside <= 0)
+        return;
+    const QString text =
+        Texts::Team::setAside(state.setAside, sender->setting().shown(), state.setAsideReason);
+    sendingState->setToolTip(sendingState->toolTip() + QLatin1Char('\n') + text);
+    if (state.setAside != setAsideShown) {
+        setAsideShown = state.setAside;
+        statusBar()->showMessage(text);
+    }
 }
 
 std::unique_ptr<LuminaireRegister> MainWindow::openReadingRegister()
 {
-    auto reading = std::make_unique<LuminaireRegister>();
-    if (teamRegisterReached() && reading->openServer(runner->sender()->setting()))
-        return reading;
-    // Where nothing is recorded there is nothing of this computer's to show.
-    if (runner->isRecording())
-        reading->open(runner->registerPath());
-    return reading;
+    return teamView->openReadingRegister();
 }
 
-// The register window reads the team's register while its server answers, and this computer's
-// as soon as it does not: each refresh checks which one it should read.
 void MainWindow::refreshRegisterWindow()
 {
-    if (!registerWindow)
-        return;
-    const LuminaireRegister *shown = registerWindow->readingRegister();
-    const bool team = teamRegisterReached();
-    if (shown->isServer() != team || (team && shown->path() != runner->sender()->setting().shown()))
-        registerWindow->read(openReadingRegister());
-    else
-        registerWindow->refresh();
+    teamView->refresh();
 }
 
 void MainWindow::followSending()
 {
-    const RegisterSender::State state = runner->sender()->state();
-    // What this computer recorded is now on the server too: the team's register shows it.
-    const bool delivered = state.reached && state.waiting == 0 && sentWaiting != 0;
-    sentWaiting = state.waiting;
-    if (!registerWindow)
-        return;
-    if (registerWindow->readingRegister()->isServer() != teamRegisterReached() ||
-        (delivered && registerWindow->readingRegister()->isServer()))
-        refreshRegisterWindow();
+    teamView->senderChanged();
 }
 
 // Said once, beside the log: the operations' own lines stay exactly what they are.
@@ -433,6 +434,7 @@ RegisterWindow *MainWindow::showRegisterWindow()
             runner->sender()->recorded();
             loadTypedFields();
         });
+        teamView->follow(registerWindow);
     }
     registerWindow->show();
     registerWindow->raise();

@@ -5,6 +5,7 @@
 #include "logkind.h"
 #include "operationkind.h"
 #include "operationrunner.h"
+#include "registersender.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +21,7 @@ class QLabel;
 class QToolButton;
 class RegisterWindow;
 class TypedFields;
+class TeamRegisterView;
 class Serial;
 
 class MainWindow : public QMainWindow
@@ -86,8 +88,8 @@ private:
     void applyLogColours();
     void startSending();
     void showSendingState();
+    void showSetAside(const RegisterSender::State &state);
     void chooseServer();
-    bool teamRegisterReached() const;
     void refreshRegisterWindow();
     void followSending();
 
@@ -98,8 +100,9 @@ private:
     QLabel *sendingState = nullptr;
     QToolButton *serverButton = nullptr;
     QString sendingProblem;
-    // Records waiting at the sender's last word, to tell when they have all reached the server.
-    qint64 sentWaiting = -1;
+    // Records set aside, as last said in the status bar.
+    qint64 setAsideShown = 0;
+    TeamRegisterView *teamView = nullptr;
     QPointer<RegisterWindow> registerWindow;
     QString logFolder;
     TypedFields *typedFields = nullptr;

@@ -169,6 +169,13 @@ LuminaireRegister *RegisterWindow::reading()
     return m_reading ? m_reading.get() : m_recording;
 }
 
+void RegisterWindow::showNote(const QString &text)
+{
+    if (!text.isEmpty() || ui->label_status->text() == m_note)
+        tell(text);
+    m_note = text;
+}
+
 void RegisterWindow::showSource()
 {
     const LuminaireRegister *reading = readingRegister();

@@ -45,6 +45,9 @@ public:
     void read(std::unique_ptr<LuminaireRegister> reading);
     // What the window shows, exports and reports.
     const LuminaireRegister *readingRegister() const;
+    // Says beside the register why it is the one shown (the team's still being read); an empty
+    // text takes back what was said, unless something else has been said since.
+    void showNote(const QString &text);
 
     // Each writes the whole file or leaves none, and says how it went in the window.
     bool exportLuminaires(const QString &path);
@@ -113,6 +116,7 @@ private:
     HandoverJob *m_report = nullptr;
     bool m_reportDetails = false;
     LogColours m_logColours = LogColours::light();
+    QString m_note;
 };
 
 #endif // REGISTERWINDOW_H

@@ -1,0 +1,349 @@
+#include "luminaireregister.h"
+#include "pgserver.h"
+#include "registerbacklog.h"
+#include "registersender.h"
+#include "registerwriter.h"
+#include "sendwait.h"
+#include "serialnumber.h"
+#include "serversetting.h"
+#include "timeformat.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList localIds(const QString &path, const QString &table)
+{
+    QStringList ids;
+    LuminaireRegister reg;
+    if (!reg.open(path))
+        return ids;
+    QSqlQuery query(reg.database());
+    query.exec(QStringLiteral("SELECT uuid FROM %1").arg(table));
+    while (query.next())
+        ids.append(query.value(0).toString());
+    return ids;
+}
+
+// An edit as a computer wrote it, at the time its clock gave.
+bool writeEdit(LuminaireRegister &reg, const QByteArray &serial, const QString &value,
+               const QDateTime &at, const QString &host)
+{
+    FieldEdit edit;
+    edit.id = QUuid::createUuid();
+    edit.serialNumber = serial;
+    edit.field = FieldEdit::Field::Place;
+    edit.value = value;
+    edit.changedAt = at;
+    edit.host = host;
+    edit.user = QStringLiteral("tech");
+    QSqlQuery query(reg.database());
+    query.prepare(RegisterWriter::addEditSql());
+    RegisterWriter::bindEdit(query, edit);
+    return query.exec();
+}
+
+bool sendAll(const QString &path, const QString &setting, QStringList *notices = nullptr)
+{
+    RegisterSender sender;
+    sender.start(path, ServerSetting(setting));
+    const bool sent = waitForState(sender, allSent);
+    if (notices)
+        *notices = sender.takeNotices();
+    return sent;
+}
+
+} // namespace
+
+// The team register's server as its administrator keeps it: rules of its own, restored from a
+// backup, upgraded from an older schema, and computers whose clocks are wrong.
+class tst_TeamServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refusedRecordSetAside_data();
+    void refusedRecordSetAside();
+    void restoredFromAnOlderDump();
+    void upgradedFromVersion1();
+    void clockAYearAhead();
+
+private:
+    qint64 serverCount(const QString &database, const QString &sql)
+    {
+        bool ok = false;
+        const qint64 count = server.value(sql, database).toLongLong(&ok);
+        return ok ? count : -1;
+    }
+    // How many of the ids the server holds.
+    qint64 held(const QString &database, const QString &table, const QStringList &ids)
+    {
+        return serverCount(database, QStringLiteral("SELECT count(*) FROM %1 WHERE uuid::text = "
+                                                    "ANY(string_to_array('%2', ','))")
+                                         .arg(table, ids.join(QLatin1Char(','))));
+    }
+
+    PgServer server;
+    QTemporaryDir dir;
+};
+
+void tst_TeamServer::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY2(server.createRegister(QStringLiteral("first")), qPrintable(server.error()));
+    QVERIFY(server.createRole(QStringLiteral("tech")));
+}
+
+void tst_TeamServer::refusedRecordSetAside_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("NUL in a place") << "place"
+                                    << "U+0000";
+    QTest::newRow("NUL in the computer's name") << "host"
+                                                << "U+0000";
+    QTest::newRow("a rule of the server's") << "rule"
+                                            << "no_test_port";
+    QTest::newRow("a value longer than the server keeps") << "length"
+                                                          << "too long";
+}
+
+// One record the server cannot take, in the middle of a batch of others: it is kept aside with
+// the reason, everything before and after it reaches the server, and it is never sent twice.
+void tst_TeamServer::refusedRecordSetAside()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QString database = QStringLiteral("refused_") + fault;
+    QVERIFY2(server.createRegister(database), qPrintable(server.error()));
+    if (fault == QLatin1String("rule"))
+        QVERIFY(server.admin(QStringLiteral("ALTER TABLE operations ADD CONSTRAINT no_test_port "
+                                            "CHECK (port <> 'ttyTEST')"),
+                             database));
+    if (fault == QLatin1String("length"))
+        QVERIFY(server.admin(QStringLiteral("ALTER TABLE edits ALTER COLUMN value TYPE "
+                                            "varchar(20)"),
+                             database));
+    const QString path = dir.filePath(database + QStringLiteral(".sqlite"));
+    constexpr int Before = RegisterSender::BatchSize + 100;
+    constexpr int After = 10;
+    QVERIFY(writeBacklog(path, Before));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(path));
+        OperationRecord bad = sampleOperation(Before);
+        if (fault == QLatin1String("host"))
+            bad.host = QStringLiteral("стенд") + QChar(0) + QStringLiteral("2");
+        else if (fault == QLatin1String("rule"))
+            bad.port = QStringLiteral("ttyTEST");
+        QVERIFY(local.record(bad));
+        const QByteArray serial = sampleOperation(1).serialNumber;
+        QString place = QStringLiteral("Корпус 2");
+        if (fault == QLatin1String("place"))
+            place = QStringLiteral("Корпус") + QChar(0) + QStringLiteral(" 2");
+        else if (fault == QLatin1String("length"))
+            place = QStringLiteral("Корпус 2, этаж 3, щит аварийного освещения");
+        QVERIFY(local.setField(serial, LuminaireRegister::Field::Place, place,
+                               QStringLiteral("bench"), QStringLiteral("tech")));
+        QVERIFY(local.setField(serial, LuminaireRegister::Field::Note, QStringLiteral("после"),
+                               QStringLiteral("bench"), QStringLiteral("tech")));
+        for (int i = 0; i < After; ++i)
+            QVERIFY(local.record(sampleOperation(Before + 1 + i)));
+    }
+    const QString setting = server.setting(QStringLiteral("tech"), database);
+    const bool operationRefused = fault == QLatin1String("host") || fault == QLatin1String("rule");
+    const qint64 operationsTaken = Before + After + (operationRefused ? 0 : 1);
+
+    RegisterSender sender;
+    sender.start(path, ServerSetting(setting));
+    QVERIFY(waitForState(sender, allSent));
+    QCOMPARE(sender.state().setAside, 1);
+    QVERIFY2(sender.state().setAsideReason.contains(reason),
+             qPrintable(sender.state().setAsideReason));
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
+             operationsTaken);
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM edits")),
+             operationRefused ? 2 : 1);
+    QCOMPARE(server.value(QStringLiteral("SELECT note FROM luminaires WHERE serial_number = '%1'")
+                              .arg(SerialNumber::stored(sampleOperation(1).serialNumber)),
+                          database),
+             QStringLiteral("после"));
+    QVERIFY(sender.stop(5000));
+
+    // Kept aside for good: the next sender neither sends it nor counts it as waiting.
+    RegisterSender again;
+    again.start(path, ServerSetting(setting));
+    QVERIFY(waitForState(again, allSent));
+    QCOMPARE(again.state().setAside, 1);
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
+             operationsTaken);
+}
+
+// The server is restored from a backup older than what it had taken: the next connection finds
+// the records it lacks, they are sent again, and every record is there once.
+void tst_TeamServer::restoredFromAnOlderDump()
+{
+    const QString database = QStringLiteral("restored");
+    QVERIFY(server.createRegister(database));
+    const QString setting = server.setting(QStringLiteral("tech"), database);
+    const QString path = dir.filePath(QStringLiteral("restored.sqlite"));
+    const QByteArray serial = sampleOperation(1).serialNumber;
+    QVERIFY(writeBacklog(path, 300));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(path));
+        QVERIFY(local.setField(serial, LuminaireRegister::Field::Place, QStringLiteral("Этаж 1"),
+                               QStringLiteral("bench"), QStringLiteral("tech")));
+    }
+    QVERIFY(sendAll(path, setting));
+    const QString backup = dir.filePath(QStringLiteral("restored.dump"));
+    QVERIFY2(server.dump(database, backup), qPrintable(server.error()));
+
+    QVERIFY(writeBacklog(path, 2 * RegisterSender::BatchSize + 7));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(path));
+        QVERIFY(local.setField(serial, LuminaireRegister::Field::Place, QStringLiteral("Этаж 2"),
+                               QStringLiteral("bench"), QStringLiteral("tech")));
+    }
+    QVERIFY(sendAll(path, setting));
+    QVERIFY2(server.restore(database, backup), qPrintable(server.error()));
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")), 300);
+
+    QStringList notices;
+    QVERIFY(sendAll(path, setting, &notices));
+    const QStringList operations = localIds(path, QStringLiteral("operations"));
+    const QStringList edits = localIds(path, QStringLiteral("edits"));
+    QCOMPARE(operations.size(), 300 + 2 * RegisterSender::BatchSize + 7);
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
+             qint64(operations.size()));
+    QCOMPARE(held(database, QStringLiteral("operations"), operations), qint64(operations.size()));
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM edits")), 2);
+    QCOMPARE(held(database, QStringLiteral("edits"), edits), 2);
+    QCOMPARE(server.value(QStringLiteral("SELECT place FROM luminaires WHERE serial_number = '%1'")
+                              .arg(SerialNumber::stored(serial)),
+                          database),
+             QStringLiteral("Этаж 2"));
+    // Said once.
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QStringLiteral("потерял")), qPrintable(notices.first()));
+    QVERIFY(sendAll(path, setting, &notices));
+    QVERIFY(notices.isEmpty());
+}
+
+// A register made by the first schema, with times written in two offsets, ends up as a new one
+// is made, its luminaires counted again by typed times; the tools then record to it.
+void tst_TeamServer::upgradedFromVersion1()
+{
+    const QString database = QStringLiteral("version1");
+    QVERIFY2(server.createRegisterVersion1(database), qPrintable(server.error()));
+    // 10:00 at +03:00 is 07:00 UTC, before 08:00 UTC; as texts it sorted after it.
+    QVERIFY(server.admin(
+        QStringLiteral(
+            "INSERT INTO operations (uuid, started_at, duration_ms, operation, serial_number, "
+            "answered, outcome, light_mode, port, host, user_name, entries) VALUES "
+            "(gen_random_uuid(), '2024-05-14T10:00:00.000+03:00', 30, 'alarm', "
+            "'0123456789ABCDEF', 1, 'success', 100, 'ttyUSB0', 'laptop', 'anna', '[]'), "
+            "(gen_random_uuid(), '2024-05-14T08:00:00.000Z', 30, 'off', '0123456789ABCDEF', 1, "
+            "'success', 0, 'ttyUSB0', 'bench', 'boris', '[]')"),
+        database));
+    QCOMPARE(server.value(QStringLiteral("SELECT last_operation FROM luminaires"), database),
+             QStringLiteral("alarm"));
+    QVERIFY2(server.runScript(database, QStringLiteral("upgrade.sql")), qPrintable(server.error()));
+    QCOMPARE(server.value(QStringLiteral("SELECT version FROM register_schema"), database),
+             QStringLiteral("2"));
+    QCOMPARE(server.value(QStringLiteral("SELECT last_operation || ' ' || light_mode FROM "
+                                         "luminaires"),
+                          database),
+             QStringLiteral("off 0"));
+    QCOMPARE(server.value(QStringLiteral("SELECT data_type FROM information_schema.columns "
+                                         "WHERE table_name = 'operations' AND "
+                                         "column_name = 'started_at'"),
+                          database),
+             QStringLiteral("timestamp with time zone"));
+
+    // The same tables, functions and rights as a register made new.
+    QVERIFY(server.createRegister(QStringLiteral("made_new")));
+    const QString upgraded = server.schema(database);
+    QVERIFY(!upgraded.isEmpty());
+    QCOMPARE(upgraded, server.schema(QStringLiteral("made_new")));
+    // Run again, it changes nothing.
+    QVERIFY2(server.runScript(database, QStringLiteral("upgrade.sql")), qPrintable(server.error()));
+    QCOMPARE(server.schema(database), upgraded);
+
+    const QString path = dir.filePath(QStringLiteral("version1.sqlite"));
+    QVERIFY(writeBacklog(path, 5));
+    QVERIFY(sendAll(path, server.setting(QStringLiteral("tech"), database)));
+    QCOMPARE(server.value(QStringLiteral("SELECT count(*) FROM operations"), database),
+             QStringLiteral("7"));
+}
+
+// A computer whose clock runs a year ahead wins nothing for a year: once the allowed drift after
+// its records reached the server has passed, what others do later counts as later. Its records
+// stay, with the times it gave and the time the server received them.
+void tst_TeamServer::clockAYearAhead()
+{
+    const QString database = QStringLiteral("clock");
+    QVERIFY(server.createRegister(database));
+    // The drift allowed, a second here rather than minutes, so that the test need not wait.
+    QVERIFY(server.admin(
+        QStringLiteral("CREATE OR REPLACE FUNCTION counted_time(stamped timestamptz, received "
+                       "timestamptz) RETURNS timestamptz LANGUAGE sql IMMUTABLE STRICT PARALLEL "
+                       "SAFE AS $$SELECT LEAST(stamped, received + interval '1 second')$$"),
+        database));
+    const QString setting = server.setting(QStringLiteral("tech"), database);
+    const QByteArray serial = sampleOperation(1).serialNumber;
+    const QString serialText = SerialNumber::stored(serial);
+
+    const QString ahead = dir.filePath(QStringLiteral("ahead.sqlite"));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(ahead));
+        const QDateTime nextYear = QDateTime::currentDateTimeUtc().addYears(1);
+        OperationRecord read = sampleOperation(1, QStringLiteral("ahead"));
+        read.started = nextYear;
+        QVERIFY(local.record(read));
+        QVERIFY(writeEdit(local, serial, QStringLiteral("Из будущего"), nextYear,
+                          QStringLiteral("ahead")));
+    }
+    QVERIFY(sendAll(ahead, setting));
+    // Past the drift allowed after the server received them, by its own clock.
+    QTRY_COMPARE_WITH_TIMEOUT(server.value(QStringLiteral("SELECT now() > max(received_at) + "
+                                                          "interval '2 seconds' FROM edits"),
+                                           database),
+                              QStringLiteral("t"), 10000);
+
+    const QString onTime = dir.filePath(QStringLiteral("ontime.sqlite"));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(onTime));
+        OperationRecord measured = sampleOperation(1, QStringLiteral("ontime"));
+        measured.started = QDateTime::currentDateTimeUtc();
+        measured.kind = OperationKind::Temperature;
+        measured.temperature = 21.5;
+        QVERIFY(local.record(measured));
+        QVERIFY(local.setField(serial, LuminaireRegister::Field::Place, QStringLiteral("Этаж 3"),
+                               QStringLiteral("ontime"), QStringLiteral("tech")));
+    }
+    QVERIFY(sendAll(onTime, setting));
+    QCOMPARE(server.value(QStringLiteral("SELECT place || '|' || last_operation || '|' || "
+                                         "temperature FROM luminaires WHERE serial_number = "
+                                         "'%1'")
+                              .arg(serialText),
+                          database),
+             QStringLiteral("Этаж 3|temperature|21.5"));
+    // Both edits kept, the one from the future with the year its computer gave.
+    QCOMPARE(server.value(QStringLiteral("SELECT string_agg(host || ':' || value || ':' || "
+                                         "(changed_at > received_at + interval '300 days'), ',' "
+                                         "ORDER BY received_at) FROM edits"),
+                          database),
+             QStringLiteral("ahead:Из будущего:true,ontime:Этаж 3:false"));
+}
+
+QTEST_GUILESS_MAIN(tst_TeamServer)
+#include "tst_teamserver.moc"
