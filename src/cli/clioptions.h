@@ -13,7 +13,16 @@
 class CliOptions
 {
 public:
-    enum class Action { Help, Version, ListPorts, SendRegister, ExportRegister, Run };
+    enum class Action {
+        Help,
+        Version,
+        ListPorts,
+        SendRegister,
+        ExportRegister,
+        BackupRegister,
+        RestoreRegister,
+        Run
+    };
 
     CliOptions();
 
@@ -25,12 +34,15 @@ public:
     bool json() const;
     bool trace() const;
     QString exportPath() const;
+    // The backup written, or the copy restored.
+    QString copyPath() const;
     QString search() const;
     // The run asked for, with its commands, luminaire and register.
     CliSession &session() { return m_session; }
 
 private:
     QString checkRegister();
+    QString checkCopy(bool commandsGiven, bool fieldsGiven);
     QString checkRun();
 
     QCommandLineParser m_parser;
@@ -49,6 +61,8 @@ private:
     QCommandLineOption m_note;
     QCommandLineOption m_exportRegister;
     QCommandLineOption m_search;
+    QCommandLineOption m_backupRegister;
+    QCommandLineOption m_restoreRegister;
     Action m_action = Action::Run;
     CliSession m_session;
 };

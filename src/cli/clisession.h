@@ -2,6 +2,7 @@
 #define CLISESSION_H
 
 #include "operationkind.h"
+#include "registercopy.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -61,6 +62,9 @@ public:
     static ExitCode listPorts(bool json);
     // Writes the register's luminaires, those matching the search text, as CSV.
     ExitCode exportRegister(const QString &csvPath, const QString &search);
+    // Writes a backup copy of the register, or makes a copy the register; says how it went.
+    ExitCode backupRegister(const QString &target);
+    ExitCode restoreRegister(const QString &copy);
     // Sends what waits for the team register's server, until nothing does or an attempt fails.
     ExitCode sendRegister();
     // Set when a send to a server that stopped answering could not be ended: the program must
@@ -82,6 +86,7 @@ private:
     QJsonObject jsonObject(const OperationRecord &record) const;
     void print(const QByteArray &line);
     ExitCode ended(bool failed) const;
+    static ExitCode copied(const RegisterCopy::Result &result);
 
     OperationRunner *m_runner = nullptr;
     bool m_sendingLeftRunning = false;

@@ -35,6 +35,10 @@ int main(int argc, char *argv[])
         return session.sendRegister();
     case CliOptions::Action::ExportRegister:
         return session.exportRegister(options.exportPath(), options.search());
+    case CliOptions::Action::BackupRegister:
+        return session.backupRegister(options.copyPath());
+    case CliOptions::Action::RestoreRegister:
+        return session.restoreRegister(options.copyPath());
     case CliOptions::Action::Run:
         break;
     }

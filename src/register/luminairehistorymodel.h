@@ -27,6 +27,10 @@ public:
     QByteArray serialNumber() const { return m_serialNumber; }
     OperationRecord operation(int row) const;
 
+signals:
+    // The history could not be read, for the reason given (a damaged file set aside says so).
+    void registerUnreadable(const QString &why);
+
 private:
     LuminaireRegister *m_register;
     QByteArray m_serialNumber;

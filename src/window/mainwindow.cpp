@@ -1,8 +1,10 @@
 #include "mainwindow.h"
+#include "enteredtext.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
 #include "operations.h"
 #include "portchoice.h"
+#include "registercopyactions.h"
 #include "registersender.h"
 #include "registerwindow.h"
 #include "serial.h"
@@ -61,6 +63,7 @@ MainWindow::MainWindow(QWidget *parent)
         ui->lineEdit_response->setText(SerialNumber::shown(read));
     });
     ui->setupUi(this);
+    ui->label_typedProblem->hide();
     registerState = new QLabel(this);
     statusBar()->addPermanentWidget(registerState);
     sendingState = new QLabel(this);
@@ -72,6 +75,17 @@ MainWindow::MainWindow(QWidget *parent)
     serverButton->setAutoRaise(true);
     statusBar()->addPermanentWidget(serverButton);
     connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
+    auto *copies = new RegisterCopyActions(this, runner, ui->action_backupRegister,
+                                           ui->action_restoreRegister);
+    // The register is let go of while a backup takes its place, and its controls with it.
+    connect(copies, &RegisterCopyActions::restoreStarting, this, [this] {
+        delete registerWindow;
+        setControlsEnabled(false);
+    });
+    connect(copies, &RegisterCopyActions::restoreFinished, this, [this] {
+        useRegister(runner->registerPath());
+        setControlsEnabled(true);
+    });
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::followSending);
     connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::loadTypedFields);
@@ -247,6 +261,13 @@ void MainWindow::loadTypedFields()
     ui->lineEdit_note->setText(known ? known->note : QString());
     ui->lineEdit_place->setEnabled(named);
     ui->lineEdit_note->setEnabled(named);
+    showTypedProblem({});
+}
+
+void MainWindow::showTypedProblem(const QString &problem)
+{
+    ui->label_typedProblem->setText(problem);
+    ui->label_typedProblem->setVisible(!problem.isEmpty());
 }
 
 void MainWindow::saveTypedField(int field)
@@ -255,8 +276,16 @@ void MainWindow::saveTypedField(int field)
     if (!SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber))
         return;
     const auto which = LuminaireRegister::Field(field);
-    const QLineEdit *edit =
-        which == LuminaireRegister::Field::Place ? ui->lineEdit_place : ui->lineEdit_note;
+    const bool place = which == LuminaireRegister::Field::Place;
+    QLineEdit *edit = place ? ui->lineEdit_place : ui->lineEdit_note;
+    // A text refused stays in the field as typed, with the reason beside it.
+    const QString refused = EnteredText::check(edit->text(), place ? EnteredText::Field::Place
+                                                                   : EnteredText::Field::Note);
+    showTypedProblem(refused);
+    if (!refused.isEmpty()) {
+        edit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (runner->saveField(serialNumber, which, edit->text())) {
         const QString shown = SerialNumber::shown(serialNumber);
         statusBar()->showMessage(which == LuminaireRegister::Field::Place

@@ -73,6 +73,8 @@ private:
     void showLuminaireStatus(const QByteArray &serialNumber);
     void loadTypedFields();
     void saveTypedField(int field);
+    // Why a place or a note typed was refused, beside the fields; nothing when empty.
+    void showTypedProblem(const QString &problem);
     void startSending();
     void showSendingState();
     void chooseServer();
