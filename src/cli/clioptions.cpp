@@ -186,7 +186,7 @@ QString CliOptions::checkRun()
         if (!m_parser.isSet(option))
             continue;
         const QString text = m_parser.value(option);
-        if (const QString problem = EnteredText::check(text, field); !problem.isEmpty())
+        if (QString problem = EnteredText::check(text, field); !problem.isEmpty())
             return problem;
         *value = text;
     }

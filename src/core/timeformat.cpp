@@ -43,7 +43,7 @@ std::optional<QDateTime> fromIsoUtc(QStringView text)
     if (!date.isValid() || value[3] > 23 || value[4] > 59 || value[5] > 59)
         return std::nullopt;
     const qint64 ms = (date.toJulianDay() - EpochJulianDay) * DayMs +
-                      ((value[3] * 60 + value[4]) * 60 + value[5]) * 1000 + value[6];
+                      (qint64(value[3] * 60 + value[4]) * 60 + value[5]) * 1000 + value[6];
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 

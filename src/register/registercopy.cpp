@@ -127,7 +127,7 @@ QSqlError vacuumInto(const QSqlDatabase &from, const QString &temporary)
     query.addBindValue(QDir::toNativeSeparators(temporary));
     if (query.exec())
         return {};
-    const QSqlError error = query.lastError();
+    QSqlError error = query.lastError();
     QFile::remove(temporary);
     return error;
 }
