@@ -1,15 +1,19 @@
 #include "luminaireregister.h"
 #include "mainwindow.h"
+#include "operatortexts.h"
 #include "programrun.h"
 #include "registerbacklog.h"
+#include "registercopyactions.h"
 #include "simdevice.h"
 #include "windowharness.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +34,7 @@ private slots:
     void restore_data();
     void restore();
     void movedOntoAStaleJournal();
+    void fromTheWindowsMenu();
     void damageFoundByAnEdit();
     void damageFoundByAnExport();
 };
@@ -324,6 +329,37 @@ void tst_RegisterCopy::movedOntoAStaleJournal()
     QVERIFY(r.open(here));
     QVERIFY(r.record(sampleOperation(1)));
     QCOMPARE(operations(here), 41);
+}
+
+// The window's menu does the same in the background: a backup while the window records, a restore
+// that lets go of the register and takes the restored one up, each said in the status bar.
+void tst_RegisterCopy::fromTheWindowsMenu()
+{
+    QTemporaryDir dir;
+    const QString path = registerWith(dir, QStringLiteral("register.sqlite"), 7);
+    const QString copy = dir.filePath(QStringLiteral("backup.sqlite"));
+    WindowHarness h;
+    h.window.useRegister(path);
+    auto *copies = h.window.findChild<RegisterCopyActions *>();
+    QVERIFY(copies);
+    QSignalSpy finished(copies, &RegisterCopyActions::finished);
+    QVERIFY(copies->backup(copy));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    QVERIFY2(h.window.statusBar()->currentMessage().contains(copy),
+             qPrintable(h.window.statusBar()->currentMessage()));
+    QCOMPARE(operations(copy), 7);
+
+    h.click(Widget::request);
+    QCOMPARE(operations(path), 8);
+    QVERIFY(copies->restore(copy));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    QCOMPARE(operations(path), 7);
+    // Recording goes on into the restored register.
+    h.click(Widget::request);
+    QCOMPARE(operations(path), 8);
+    QCOMPARE(QDir(dir.path()).entryList({"register.sqlite.before-restore-*"}).size(), 1);
 }
 
 // A damaged page that recording never reaches, found by a place edit: set aside as recording sets
