@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "qttranslation.h"
 #include "registerwindow.h"
 #include "serial.h"
 #include "shownprobe.h"
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     // Whatever it records goes to a register of its own, never to the technician's.
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // As the tool starts: Qt's own words in Russian.
+    QtTranslation::install();
     const QStringList arguments = app.arguments();
     // "request PORT" shows the window and presses "Запрос" on that port as soon as it can.
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("request")) {

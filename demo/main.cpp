@@ -1,6 +1,7 @@
 #include "luminaireregister.h"
 #include "luminairetablemodel.h"
 #include "mainwindow.h"
+#include "qttranslation.h"
 #include "registerwindow.h"
 #include "simdevice.h"
 #include "simoptions.h"
@@ -118,7 +119,7 @@ void givePlace(MainWindow &window)
 {
     auto *place = window.findChild<QLineEdit *>(QStringLiteral("lineEdit_place"));
     place->setText(QStringLiteral("Демо-стенд, этаж 1"));
-    emit place->returnPressed();
+    emit place->editingFinished();
 }
 
 // The register as the session left it, shown in the register window and exported for handing
@@ -160,6 +161,7 @@ int main(int argc, char *argv[])
     // The window remembers the port that answered: the demo's own settings, not the tool's.
     QApplication::setOrganizationName(QStringLiteral("Talvera"));
     QApplication::setApplicationName(QStringLiteral("talvera-demo"));
+    QtTranslation::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -33,6 +33,9 @@ build/src/talvera-cli --port "$port" --serial "0123 4567 89AB CDEF" --json tempe
 build/src/talvera-cli --port "$port" --place "Корпус 2, этаж 3" serial alarm off
 build/src/talvera-cli --export-register "$XDG_DATA_HOME/luminaires.csv" --search "этаж 3"
 grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/luminaires.csv"
+build/src/talvera-cli --export-register "$XDG_DATA_HOME/today.csv" --since "$(date +%F)" \
+    --until "$(date +%d.%m.%Y)"
+grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/today.csv"
 step backup and restore
 # The README's move, onto the same computer: the register comes back whole, the old one kept.
 usb=$(mktemp -d)

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libqt6sql6-sqlite libqt6sql6-psql postgresql poppler-utils python3 sqlite3
+          libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
+          postgresql openssl poppler-utils python3 sqlite3
           xvfb xauth fonts-dejavu-core
           dpkg-dev desktop-file-utils
           libmodbus-dev

@@ -160,6 +160,80 @@ inline const QString interrupted = QStringLiteral("Операция прерва
 inline const QString serialUnknown =
     QStringLiteral("Серийный номер неизвестен: его не удалось прочитать");
 
+// The status bar, about the luminaire in the field and what was typed for it.
+inline const QString newLuminaire = QStringLiteral("Новый светильник: в реестре его ещё нет");
+inline const QString knownLuminaire = QStringLiteral("В реестре: ");
+inline QString placeSaved(const QString &serial)
+{
+    return QStringLiteral("Место сохранено: %1").arg(serial);
+}
+inline QString placeNotSaved(const QString &serial)
+{
+    return QStringLiteral("Место светильника %1 не сохранено: ").arg(serial);
+}
+
+// The buttons' keys, as their tooltips say them.
+inline const QString requestTip = QStringLiteral("Прочитать серийный номер светильника (F5)");
+inline const QString alarmTip = QStringLiteral("Режим «Тревога», 100% (Ctrl+3)");
+
+// The team register's server, in the technician's words: what to do, then the server's own.
+inline QString serverSentence(const QString &server, const QString &sentence)
+{
+    return QStringLiteral("Сервер реестра %1: %2").arg(server, sentence);
+}
+inline const QString wrongPassword = QStringLiteral(
+    "вход не принят: неверный пароль или имя пользователя — исправьте пароль в файле паролей "
+    "PostgreSQL (~/.pgpass) или имя в настройке сервера");
+inline const QString noSuchRole =
+    QStringLiteral("на сервере нет такой роли — проверьте имя пользователя в настройке сервера или "
+                   "попросите администратора создать роль");
+inline const QString noSuchDatabase =
+    QStringLiteral("на сервере нет такой базы данных — проверьте её имя в настройке сервера");
+inline const QString noRights = QStringLiteral(
+    "у роли нет прав на реестр — попросите администратора включить её в talvera_recorder");
+inline const QString noRegister = QStringLiteral(
+    "на сервере нет реестра — администратору нужно выполнить на нём server/register.sql");
+inline const QString otherSchema =
+    QStringLiteral("на сервере реестр версии 99, а эта версия программы работает с версией 1 — "
+                   "обновите программу или реестр на сервере");
+inline const QString unreachable =
+    QStringLiteral("сервер недоступен — проверьте, что он запущен, и адрес и порт в настройке; "
+                   "записи ждут на этом компьютере");
+inline const QString hostNotFound =
+    QStringLiteral("имя сервера не найдено — проверьте адрес в настройке и подключение к сети; "
+                   "записи ждут на этом компьютере");
+inline const QString noAnswerFromServer =
+    QStringLiteral("сервер недоступен: нет ответа — проверьте сеть и что сервер запущен; записи "
+                   "ждут на этом компьютере");
+inline const QString tlsNotOffered =
+    QStringLiteral("сервер не предлагает TLS, а настройка требует его — попросите администратора "
+                   "включить TLS на сервере");
+inline const QString certificateRefused =
+    QStringLiteral("сертификат сервера не принят — положите сертификат, которым он подписан, в "
+                   "~/.postgresql/root.crt и проверьте имя сервера в настройке");
+
+// The handover report.
+inline const QString handoverTitle = QStringLiteral("Передача светильников");
+inline const QString handoverHeaders[] = {QStringLiteral("Место"), QStringLiteral("Серийный номер"),
+                                          QStringLiteral("Прошивка"), QStringLiteral("Режим"),
+                                          QStringLiteral("Примечание")};
+inline QString pageOf(int page, int pages)
+{
+    return QStringLiteral("Страница %1 из %2").arg(page).arg(pages);
+}
+inline const QString resultFine = QStringLiteral("в порядке");
+inline const QString resultNoAnswer = QStringLiteral("нет ответа");
+inline const QString resultAdapterLost = QStringLiteral("адаптер отключён, проверка не завершена");
+inline const QString resultNoise = QStringLiteral("помехи на линии");
+inline const QString resultGarbled = QStringLiteral("неверный ответ");
+inline const QString resultRefused = QStringLiteral("светильник сообщил об ошибке: ");
+inline const QString resultAddressNotReset =
+    QStringLiteral("адрес не сброшен, светильник может остаться на адресе 1");
+inline const QString resultNoVersion =
+    QStringLiteral("в порядке, замечание: прошивка не сообщает версию");
+inline const QString handedOver = QStringLiteral("Передал (техник)");
+inline const QString received = QStringLiteral("Принял (заказчик)");
+
 inline QString changedMode(const QString &from, const QString &to)
 {
     return modeChanged + from + modeArrow + to;

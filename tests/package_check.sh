@@ -16,7 +16,8 @@ echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libc6 libstdc++6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libc6 libstdc++6 \
+           qt6-translations-l10n; do
     grep -q "\b$lib\b" <<<"$depends" || { echo "missing dependency: $lib"; exit 1; }
 done
 

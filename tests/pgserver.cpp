@@ -45,9 +45,10 @@ int freeLoopbackPort()
 
 } // namespace
 
-PgServer::PgServer(bool loopbackPort)
+PgServer::PgServer(bool loopbackPort, bool tls)
     : m_bin(serverBin())
     , m_loopback(loopbackPort)
+    , m_tls(tls)
 {
     // Root may not run the server: the account Debian's package made for it does, or nobody.
     if (::geteuid() == 0)
@@ -60,6 +61,7 @@ PgServer::PgServer(bool loopbackPort)
         file.write(QStringLiteral("*:*:*:*:%1\n").arg(QString::fromUtf8(Password)).toUtf8());
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    m_previousPassFile = qgetenv("PGPASSFILE");
     qputenv("PGPASSFILE", passFile.toLocal8Bit());
 }
 
@@ -67,6 +69,10 @@ PgServer::~PgServer()
 {
     if (m_running)
         stop(false);
+    if (m_previousPassFile.isEmpty())
+        qunsetenv("PGPASSFILE");
+    else
+        qputenv("PGPASSFILE", m_previousPassFile);
 }
 
 bool PgServer::run(const QString &program, const QStringList &arguments, bool asOwner)
@@ -133,9 +139,26 @@ bool PgServer::initialise()
                    .arg(m_port)
                    .arg(m_dir.path())
                    .toUtf8());
-    hba.write("local all admin trust\n"
-              "local all all scram-sha-256\n"
-              "host all all 127.0.0.1/32 scram-sha-256\n");
+    hba.write(QStringLiteral("local all admin trust\n"
+                             "local all %1 trust\n"
+                             "local all all scram-sha-256\n"
+                             "host all all 127.0.0.1/32 scram-sha-256\n")
+                  .arg(QLatin1String(TrustedStranger))
+                  .toUtf8());
+    if (m_tls) {
+        // Made by the server's own account, so that the key is its own and private.
+        if (!run(QStringLiteral("openssl"),
+                 {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"),
+                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-nodes"),
+                  QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                  QStringLiteral("-keyout"), data + QStringLiteral("/server.key"),
+                  QStringLiteral("-out"), data + QStringLiteral("/server.crt")},
+                 true) ||
+            !run(QStringLiteral("chmod"),
+                 {QStringLiteral("600"), data + QStringLiteral("/server.key")}, true))
+            return false;
+        conf.write("ssl = on\n");
+    }
     m_initialised = true;
     return true;
 }

@@ -15,8 +15,12 @@ class PgServer
 public:
     static constexpr char Password[] = "secret-Пароль";
 
-    // loopbackPort: also listen on 127.0.0.1 at a free port.
-    explicit PgServer(bool loopbackPort = false);
+    // loopbackPort: also listen on 127.0.0.1 at a free port; tls: offer TLS with a certificate of
+    // its own, which no client trusts.
+    explicit PgServer(bool loopbackPort = false, bool tls = false);
+    // A role the server trusts without a password, and which does not exist: what a server says of
+    // a role it does not know, when it does not first ask for a password.
+    static constexpr char TrustedStranger[] = "ghost";
     ~PgServer();
     PgServer(const PgServer &) = delete;
     PgServer &operator=(const PgServer &) = delete;
@@ -55,6 +59,9 @@ private:
     QString m_owner;
     int m_port = 5432;
     bool m_loopback = false;
+    bool m_tls = false;
+    // A second server in a test leaves the first one's password file in use when it goes.
+    QByteArray m_previousPassFile;
     bool m_initialised = false;
     bool m_running = false;
     QString m_error;

@@ -478,7 +478,7 @@ void tst_Cli::usageErrors_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("unknown option")
-        << QStringList{"--colour", "serial"} << true << "Unknown option 'colour'";
+        << QStringList{"--colour", "serial"} << true << "Неизвестный параметр «colour»";
     QTest::newRow("unknown command")
         << QStringList{"serial", "dim"} << true << "unknown command \"dim\"";
     QTest::newRow("serial number short")
@@ -496,7 +496,7 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("no command") << QStringList{} << true << "no command given";
     QTest::newRow("no port") << QStringList{"serial"} << false << "--port is required";
     QTest::newRow("port without a name")
-        << QStringList{"--port"} << false << "Missing value after '--port'";
+        << QStringList{"--port"} << false << "Отсутствует значение после «--port»";
     QTest::newRow("ports listed with commands")
         << QStringList{"--list-ports", "serial"} << true << "--list-ports takes no port";
     // The last one winning unnoticed might name the wrong port or luminaire.

@@ -116,6 +116,8 @@ private slots:
     void damagedFileIsSetAside();
     void newerRegisterIsLeftAlone();
     void csvRoundTrip();
+    void exportPeriod_data();
+    void exportPeriod();
     void unreadableExportFails_data();
     void unreadableExportFails();
     void cliOptions_data();
@@ -592,6 +594,78 @@ void tst_Register::csvRoundTrip()
     QCOMPARE(row.at(2).toString(), note);
     QCOMPARE(row.at(3).toString(), QString());
     QCOMPARE(row.at(4).toString(), QStringLiteral("25,0"));
+}
+
+void tst_Register::exportPeriod_data()
+{
+    QTest::addColumn<QStringList>("period");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("exported");
+    QTest::addColumn<QString>("told");
+
+    // Met on 30.04 at 23:59:59, on 01.05 at midnight, on 31.05 at 23:59 and on 01.06 at midnight,
+    // local time.
+    QTest::newRow("May, ISO dates") << QStringList{"--since", "2024-05-01", "--until", "2024-05-31"}
+                                    << 0 << QStringList{"B", "C"} << QString();
+    QTest::newRow("from May, as shown")
+        << QStringList{"--since", "01.05.2024"} << 0 << QStringList{"B", "C", "D"} << QString();
+    QTest::newRow("until May") << QStringList{"--until", "31.05.2024"} << 0
+                               << QStringList{"A", "B", "C"} << QString();
+    QTest::newRow("one day") << QStringList{"--since", "2024-05-31", "--until", "31.05.2024"} << 0
+                             << QStringList{"C"} << QString();
+    QTest::newRow("no such day") << QStringList{"--since", "2024-02-30"} << 2 << QStringList{}
+                                 << "--since \"2024-02-30\" is not a date";
+    QTest::newRow("slashes") << QStringList{"--until", "31/05/2024"} << 2 << QStringList{}
+                             << "--until \"31/05/2024\" is not a date";
+    QTest::newRow("backwards") << QStringList{"--since", "2024-06-01", "--until", "2024-05-01"} << 2
+                               << QStringList{} << "--since is after --until";
+}
+
+// Both ends whole days of local time; a date that is not one names itself and exports nothing.
+void tst_Register::exportPeriod()
+{
+    QFETCH(QStringList, period);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, exported);
+    QFETCH(QString, told);
+
+    QTemporaryDir dir;
+    const QMap<QString, QDateTime> met{
+        {"A", QDateTime(QDate(2024, 4, 30), QTime(23, 59, 59))},
+        {"B", QDateTime(QDate(2024, 5, 1), QTime(0, 0))},
+        {"C", QDateTime(QDate(2024, 5, 31), QTime(23, 59))},
+        {"D", QDateTime(QDate(2024, 6, 1), QTime(0, 0))},
+    };
+    QMap<QString, QString> shown;
+    {
+        LuminaireRegister r;
+        QVERIFY(r.open(registerPath(dir)));
+        int number = 0;
+        for (auto it = met.cbegin(); it != met.cend(); ++it) {
+            OperationRecord operation = sampleOperation(++number);
+            operation.started = it.value();
+            QVERIFY(r.record(operation));
+            shown.insert(it.key(), SerialNumber::shown(operation.serialNumber));
+        }
+    }
+    const QString csvPath = dir.filePath(QStringLiteral("май.csv"));
+    ProgramRun cli(QStringLiteral(TALVERA_CLI),
+                   QStringList{"--register", registerPath(dir), "--export-register", csvPath} +
+                       period,
+                   cliEnvironment());
+    QVERIFY(cli.process().waitForFinished(30000));
+    QCOMPARE(cli.process().exitCode(), exitCode);
+    const QString errors = QString::fromUtf8(cli.process().readAllStandardError());
+    if (exitCode != 0) {
+        QVERIFY2(errors.contains(told), qPrintable(errors));
+        QVERIFY(!QFile::exists(csvPath));
+        return;
+    }
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        QVERIFY2(text.contains(it.value()) == exported.contains(it.key()), qPrintable(it.key()));
 }
 
 void tst_Register::unreadableExportFails_data()

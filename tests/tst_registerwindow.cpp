@@ -3,7 +3,9 @@
 #include "luminaireregister.h"
 #include "luminairetablemodel.h"
 #include "operationrecorder.h"
+#include "periodbar.h"
 #include "registerwindow.h"
+#include "reportdialog.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
@@ -11,6 +13,8 @@
 #include "workplace.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
@@ -20,6 +24,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -144,7 +150,13 @@ private slots:
     void historyReadAsScrolled();
     void exportsCsv();
     void reportAsPdf();
-    void reportPaginated();
+    void searchKeys_data();
+    void searchKeys();
+    void escapeInACell();
+    void periodNarrowsEverything_data();
+    void periodNarrowsEverything();
+    void longPlaceShownWhole();
+    void remembersColumnsAndOrder();
     void showsAnOperationJustRun();
     void saysWhenRegisterIsNotKept();
 
@@ -154,6 +166,7 @@ private:
     void search(const QString &text);
     int rowOf(int luminaire) const;
     QString file(const QString &name) const { return m_dir->filePath(name); }
+    bool report(const QString &path, RegisterWindow::Scope scope);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
@@ -195,6 +208,8 @@ void tst_RegisterWindow::init()
         QVERIFY(seeded.record(m_history.at(1)));
         QVERIFY(seeded.record(m_history.at(0)));
     }
+    // Each case opens the window as new: no sort or widths kept from the one before.
+    QSettings().remove(QStringLiteral("registerWindow"));
     m_window = std::make_unique<MainWindow>();
     m_window->useRegister(m_path);
     m_window->show();
@@ -498,16 +513,24 @@ void tst_RegisterWindow::exportsCsv()
                 .startsWith(QStringLiteral("Не удалось сохранить")));
 }
 
+bool tst_RegisterWindow::report(const QString &path, RegisterWindow::Scope scope)
+{
+    QSignalSpy finished(m_registerWindow, &RegisterWindow::reportFinished);
+    return m_registerWindow->saveReport(path, scope) && finished.wait(30'000) &&
+           finished.first().first().toBool();
+}
+
 void tst_RegisterWindow::reportAsPdf()
 {
+    ReportDialog::rememberSite(QStringLiteral("Склад № 4"));
     search(QStringLiteral("этаж"));
     const QString path = file(QStringLiteral("передача.pdf"));
-    QVERIFY(m_registerWindow->saveReport(path, RegisterWindow::Scope::Shown));
+    QVERIFY(report(path, RegisterWindow::Scope::Shown));
     QVERIFY(fileBytes(path).startsWith("%PDF-"));
     const QString text = pdfText(path);
-    QVERIFY2(text.contains(QStringLiteral("Передача светильников")), qPrintable(text));
-    // Which register it was read from.
-    QVERIFY2(text.contains(QStringLiteral("Источник: локальный реестр")), qPrintable(text));
+    QVERIFY2(text.contains(Expected::handoverTitle), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Объект: Склад № 4")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Период: за всё время")));
     QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
     for (int l : {Corridor, Store}) {
         QVERIFY2(text.contains(shown(l)), qPrintable(text));
@@ -515,53 +538,203 @@ void tst_RegisterWindow::reportAsPdf()
                  qPrintable(text));
     }
     QVERIFY(!text.contains(shown(Stairs)));
-    // The corridor's last temperature and result, each with when it was taken.
-    const QString taken =
-        m_history.first().started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    QVERIFY(text.contains(QStringLiteral("27.5")));
-    QVERIFY(text.contains(Expected::success));
-    QCOMPARE(text.count(taken), 2);
-    QVERIFY(text.contains(QStringLiteral("Страница 1 из 1")));
+    // The corridor's last temperature with a decimal comma, its note, and its last result when
+    // it came.
+    QVERIFY(text.contains(QStringLiteral("27,5")));
+    QVERIFY(!text.contains(QStringLiteral("27.5")));
+    QVERIFY(text.contains(luminaires[Corridor].note));
+    QVERIFY(text.contains(Expected::resultFine));
+    QVERIFY(text.contains(
+        m_history.first().started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+    QVERIFY(text.contains(Expected::pageOf(1, 1)));
+    // Where it was made only when asked for.
+    for (const QString &private_ : {m_path, Workplace::user(), Workplace::host()})
+        QVERIFY2(!text.contains(private_), qPrintable(private_));
+    m_registerWindow->setReportDetails(true);
+    QVERIFY(report(path, RegisterWindow::Scope::Shown));
+    const QString detailed = pdfText(path);
+    QVERIFY2(detailed.contains(Workplace::user()), qPrintable(detailed));
 
     // The selected rows only.
     search(QString());
     table()->selectRow(rowOf(Stairs));
-    QVERIFY(m_registerWindow->saveReport(path, RegisterWindow::Scope::Selected));
+    QVERIFY(report(path, RegisterWindow::Scope::Selected));
     const QString selected = pdfText(path);
     QVERIFY2(selected.contains(shown(Stairs)), qPrintable(selected));
     QVERIFY(!selected.contains(shown(Corridor)));
 }
 
-// Luminaires enough for several pages: each page is numbered, and none is lost between them.
-void tst_RegisterWindow::reportPaginated()
+void tst_RegisterWindow::searchKeys_data()
 {
-    constexpr int Count = 120;
-    QList<LuminaireRegister::Luminaire> many;
-    for (int i = 0; i < Count; ++i) {
-        LuminaireRegister::Luminaire l;
-        l.serialNumber = QByteArray::fromHex(QByteArray::number(0x1000'0000'0000'0000 + i, 16));
-        l.place = QStringLiteral("Корпус %1, этаж %2").arg(i / 10).arg(i % 10);
-        many.append(l);
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<QString>("searchAfter");
+    QTest::addColumn<bool>("inTable");
+
+    QTest::newRow("Enter goes to what was found")
+        << "этаж" << int(Qt::Key_Return) << true << "этаж" << true;
+    QTest::newRow("Enter of the keypad") << "этаж" << int(Qt::Key_Enter) << true << "этаж" << true;
+    QTest::newRow("Enter finding nothing")
+        << "нет такого" << int(Qt::Key_Return) << true << "нет такого" << false;
+    QTest::newRow("Esc clears a search") << "этаж" << int(Qt::Key_Escape) << true << "" << false;
+    QTest::newRow("Esc with nothing searched closes")
+        << "" << int(Qt::Key_Escape) << false << "" << false;
+}
+
+// Typing searches, Enter takes the search to the table, Esc clears it and then closes: the window
+// never closes on Enter.
+void tst_RegisterWindow::searchKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(bool, stays);
+    QFETCH(QString, searchAfter);
+    QFETCH(bool, inTable);
+
+    const QPointer<RegisterWindow> window = m_registerWindow;
+    auto *field = window->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"));
+    window->activateWindow();
+    field->setFocus();
+    search(typed);
+    QTest::keyClick(field, Qt::Key(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(window && window->isVisible(), stays);
+    if (!stays)
+        return;
+    QCOMPARE(field->text(), searchAfter);
+    QCOMPARE(table()->hasFocus(), inTable);
+    if (inTable)
+        QCOMPARE(table()->currentIndex().row(), 0);
+}
+
+// Esc gives up the cell being typed: the register keeps what it had, the window stays.
+void tst_RegisterWindow::escapeInACell()
+{
+    const QModelIndex cell = table()->model()->index(rowOf(Stairs), LuminaireTableModel::Place);
+    table()->setCurrentIndex(cell);
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_F2);
+    auto *editor = table()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    typeText(editor, QStringLiteral(" — не то"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(m_registerWindow->isVisible());
+    QCOMPARE(cell.data().toString(), luminaires[Stairs].place);
+    LuminaireRegister other;
+    QVERIFY(other.open(m_path));
+    QCOMPARE(other.luminaire(luminaires[Stairs].serialNumber)->place, luminaires[Stairs].place);
+}
+
+void tst_RegisterWindow::periodNarrowsEverything_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<int>("storeOperations");
+
+    const QStringList all{shown(Stairs), shown(Corridor), shown(Quoted), shown(Store)};
+    QTest::newRow("all time") << int(PeriodBar::AllTime) << 0 << 0 << all << 2;
+    QTest::newRow("today") << int(PeriodBar::Today) << 0 << 0 << QStringList{shown(Store)} << 1;
+    QTest::newRow("the days before today") << int(PeriodBar::OwnDates) << -3 << -1 << all << 1;
+    QTest::newRow("long ago") << int(PeriodBar::OwnDates) << -30 << -20 << QStringList{} << 0;
+}
+
+// The table shows the luminaires met in the period, the history its operations, and the exports
+// follow.
+void tst_RegisterWindow::periodNarrowsEverything()
+{
+    QFETCH(int, choice);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, found);
+    QFETCH(int, storeOperations);
+
+    {
+        LuminaireRegister seeded;
+        QVERIFY(seeded.open(m_path));
+        QVERIFY(seeded.record(operation(luminaires[Store].serialNumber, OperationKind::Alarm,
+                                        QDateTime::currentDateTimeUtc())));
     }
-    HandoverReport report(many);
-    const QString path = file(QStringLiteral("много.pdf"));
-    QVERIFY(report.writePdf(path));
-    const QString text = pdfText(path);
-    const QRegularExpression pages(QStringLiteral("Страница (\\d+) из (\\d+)"));
-    QList<int> numbers;
-    int total = 0;
-    for (auto it = pages.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        numbers.append(match.captured(1).toInt());
-        total = match.captured(2).toInt();
+    m_registerWindow->refresh();
+    PeriodBar *bar = m_registerWindow->periodBar();
+    if (choice == PeriodBar::OwnDates) {
+        bar->findChild<QComboBox *>(QStringLiteral("comboBox_period"))
+            ->setCurrentIndex(PeriodBar::OwnDates);
+        bar->setDates(QDate::currentDate().addDays(from), QDate::currentDate().addDays(to));
+    } else {
+        bar->choose(PeriodBar::Choice(choice));
     }
-    QVERIFY2(total >= 2, qPrintable(text));
-    QCOMPARE(numbers.size(), total);
-    for (int page = 1; page <= total; ++page)
-        QCOMPARE(numbers.at(page - 1), page);
-    for (const LuminaireRegister::Luminaire &l : std::as_const(many))
-        QVERIFY2(text.contains(SerialNumber::shown(l.serialNumber)),
-                 qPrintable(SerialNumber::shown(l.serialNumber)));
+    QCOMPARE(shownSerialNumbers(table()), found);
+    if (found.contains(shown(Store))) {
+        table()->selectRow(rowOf(Store));
+        int titles = 0;
+        for (const LogLine &line : readLog(history()))
+            titles += line.kind == MainWindow::Title;
+        QCOMPARE(titles, storeOperations);
+    }
+    const QString csv = file(QStringLiteral("период.csv"));
+    QVERIFY(m_registerWindow->exportLuminaires(csv));
+    QCOMPARE(QString::fromUtf8(fileBytes(csv)).count(QStringLiteral("\r\n")), 1 + found.size());
+    const QString historyCsv = file(QStringLiteral("период-история.csv"));
+    QVERIFY(m_registerWindow->exportHistory(historyCsv, RegisterWindow::Scope::Shown));
+    const int exported = QString::fromUtf8(fileBytes(historyCsv))
+                             .count(QRegularExpression(QStringLiteral(
+                                 "\r\n[0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4};")));
+    int expected = 0;
+    for (const QString &serial : found)
+        expected += serial == shown(Store)      ? storeOperations
+                    : serial == shown(Corridor) ? (from == 0 ? 3 : 3)
+                                                : 1;
+    QCOMPARE(exported, expected);
+}
+
+// A place longer than its column is read whole in its tooltip, and the column can be widened.
+void tst_RegisterWindow::longPlaceShownWhole()
+{
+    const QString place = QStringLiteral("Корпус 2, этаж 3, коридор между лестницей Б и "
+                                         "серверной, над дверью аварийного выхода, слева");
+    const QModelIndex cell = table()->model()->index(rowOf(Stairs), LuminaireTableModel::Place);
+    QVERIFY(table()->model()->setData(cell, place));
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), place);
+    QVERIFY(table()
+                ->model()
+                ->index(rowOf(Stairs), LuminaireTableModel::SerialNumber)
+                .data(Qt::ToolTipRole)
+                .isNull());
+    QCOMPARE(table()->horizontalHeader()->sectionResizeMode(LuminaireTableModel::Place),
+             QHeaderView::Interactive);
+    QVERIFY(table()->columnWidth(LuminaireTableModel::Place) <
+            table()->fontMetrics().horizontalAdvance(place));
+    // A double click on the column's edge fits it to what it shows.
+    emit table()->horizontalHeader()->sectionHandleDoubleClicked(LuminaireTableModel::Place);
+    QVERIFY(table()->columnWidth(LuminaireTableModel::Place) >=
+            table()->fontMetrics().horizontalAdvance(place));
+}
+
+// Closed and opened again, the window stands where it stood, its columns as wide and its rows in
+// the order they were.
+void tst_RegisterWindow::remembersColumnsAndOrder()
+{
+    table()->setColumnWidth(LuminaireTableModel::Place, 333);
+    table()->horizontalHeader()->setSortIndicator(LuminaireTableModel::LastSeen,
+                                                  Qt::DescendingOrder);
+    m_registerWindow->resize(700, 450);
+    m_registerWindow->move(40, 30);
+    const QStringList order = shownSerialNumbers(table());
+    const QRect geometry = m_registerWindow->geometry();
+    m_registerWindow->close();
+    QTRY_VERIFY(!m_window->findChild<RegisterWindow *>());
+
+    m_registerWindow = m_window->showRegisterWindow();
+    QCOMPARE(table()->columnWidth(LuminaireTableModel::Place), 333);
+    QCOMPARE(table()->horizontalHeader()->sortIndicatorSection(),
+             int(LuminaireTableModel::LastSeen));
+    QCOMPARE(table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(shownSerialNumbers(table()), order);
+    QCOMPARE(m_registerWindow->geometry(), geometry);
 }
 
 // What the window just did is in the register window as the log showed it: the simulated

@@ -3,6 +3,7 @@
 #include "metatypes.h"
 #include "operationrunner.h"
 #include "programrun.h"
+#include "qttranslation.h"
 #include "serial.h"
 #include "simdevice.h"
 #include "windowharness.h"
@@ -220,6 +221,8 @@ class tst_Runner : public QObject
     Q_OBJECT
 
 private slots:
+    // The window here speaks as the real one does: Qt's own words in Russian, as the shell tool's.
+    void initTestCase() { QtTranslation::install(); }
     void sameEndingFromBothCallers_data();
     void sameEndingFromBothCallers();
 };

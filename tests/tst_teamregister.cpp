@@ -1,5 +1,6 @@
 #include "luminaireregister.h"
 #include "operationrecorder.h"
+#include "operatortexts.h"
 #include "pgserver.h"
 #include "programrun.h"
 #include "registerbacklog.h"
@@ -19,6 +20,11 @@
 #include <QtTest>
 
 #include <csignal>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +80,8 @@ private slots:
     void countedAgainstTheRegisterReachedLast();
     void connectionFailures_data();
     void connectionFailures();
+    void certificateRefused();
+    void hostNotFoundFromTheShell();
     void laterEditWins();
     void readsTheTeamRegister();
 
@@ -98,11 +106,23 @@ private:
 
     PgServer server{true};
     QTemporaryDir dir;
+    // A port that takes connections and never answers: a server hung, or a firewall that drops.
+    int m_silentPort = 0;
+    int m_silentSocket = -1;
 };
 
 void tst_TeamRegister::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    m_silentSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    QVERIFY(::bind(m_silentSocket, reinterpret_cast<sockaddr *>(&address), size) == 0);
+    QVERIFY(::listen(m_silentSocket, 8) == 0);
+    QVERIFY(::getsockname(m_silentSocket, reinterpret_cast<sockaddr *>(&address), &size) == 0);
+    m_silentPort = ntohs(address.sin_port);
     QVERIFY2(server.start(), qPrintable(server.error()));
     // The script makes the tools' role, which the login roles join.
     QVERIFY2(server.createRegister(QStringLiteral("failures")), qPrintable(server.error()));
@@ -329,37 +349,50 @@ void tst_TeamRegister::countedAgainstTheRegisterReachedLast()
 void tst_TeamRegister::connectionFailures_data()
 {
     QTest::addColumn<QString>("setting");
-    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("sentence");
+    // The server's or libpq's own words, on the line after the sentence; empty where the tool
+    // found the fault itself.
+    QTest::addColumn<QString>("said");
 
     const QString db = QStringLiteral("failures");
-    QTest::newRow("wrong password")
-        << server.setting(QStringLiteral("forgetful"), db) << "неверный пароль";
-    QTest::newRow("role without rights")
-        << server.setting(QStringLiteral("outsider"), db) << "нет прав";
-    QTest::newRow("unknown role") << server.setting(QStringLiteral("nobody_here"), db)
-                                  << "неверный пароль";
-    QTest::newRow("unknown database")
-        << server.setting(QStringLiteral("tech1"), "nosuch") << "нет такой базы данных";
-    QTest::newRow("no register there")
-        << server.setting(QStringLiteral("tech1"), "postgres") << "нет реестра";
+    QTest::newRow("wrong password") << server.setting(QStringLiteral("forgetful"), db)
+                                    << Expected::wrongPassword << "password authentication failed";
+    QTest::newRow("role without rights") << server.setting(QStringLiteral("outsider"), db)
+                                         << Expected::noRights << "permission denied";
+    // Asked for a password first, a server does not say whether the role exists.
+    QTest::newRow("unknown role, password asked")
+        << server.setting(QStringLiteral("nobody_here"), db) << Expected::wrongPassword
+        << "password authentication failed";
+    QTest::newRow("unknown role") << server.setting(QString::fromLatin1(PgServer::TrustedStranger),
+                                                    db)
+                                  << Expected::noSuchRole << "does not exist";
+    QTest::newRow("unknown database") << server.setting(QStringLiteral("tech1"), "nosuch")
+                                      << Expected::noSuchDatabase << "does not exist";
+    QTest::newRow("no register there") << server.setting(QStringLiteral("tech1"), "postgres")
+                                       << Expected::noRegister << "register_schema";
     QTest::newRow("wrong schema version")
-        << server.setting(QStringLiteral("tech1"), "oldschema") << "схема реестра версии 99";
-    QTest::newRow("unreachable socket")
+        << server.setting(QStringLiteral("tech1"), "oldschema") << Expected::otherSchema << "";
+    QTest::newRow("no server on the socket")
         << QStringLiteral("host='%1' dbname=%2 user=tech1").arg(dir.path(), db)
-        << "сервер недоступен";
-    QTest::newRow("unreachable port")
-        << QStringLiteral("postgresql://tech1@127.0.0.1:1/failures") << "сервер недоступен";
+        << Expected::unreachable << "No such file or directory";
+    QTest::newRow("refused") << QStringLiteral("postgresql://tech1@127.0.0.1:1/failures")
+                             << Expected::unreachable << "Connection refused";
+    QTest::newRow("timed out") << QStringLiteral(
+                                      "postgresql://tech1@127.0.0.1:%1/failures?connect_timeout=2")
+                                      .arg(m_silentPort)
+                               << Expected::noAnswerFromServer << "timeout expired";
     QTest::newRow("TLS required, not offered")
         << server.loopbackSetting(QStringLiteral("tech1"), db) + QStringLiteral("?sslmode=require")
-        << "не предлагает TLS";
+        << Expected::tlsNotOffered << "server does not support SSL";
 }
 
-// Each failure is one line naming its cause; the operations go on, and the local register keeps
-// every record for later.
+// Each failure is one sentence saying what to do, with the server's own words after it; the
+// operations go on, and the local register keeps every record for later.
 void tst_TeamRegister::connectionFailures()
 {
     QFETCH(QString, setting);
-    QFETCH(QString, cause);
+    QFETCH(QString, sentence);
+    QFETCH(QString, said);
     static bool prepared = false;
     if (!prepared) {
         QVERIFY(server.createRegister(QStringLiteral("oldschema")));
@@ -372,8 +405,12 @@ void tst_TeamRegister::connectionFailures()
     QVERIFY(RegisterServer::open(QStringLiteral("failing"), ServerSetting(setting),
                                  RegisterServer::Adding, problem)
                 .isEmpty());
-    QVERIFY2(problem.contains(cause), qPrintable(problem));
-    QVERIFY2(!problem.contains(QLatin1Char('\n')), qPrintable(problem));
+    const QStringList lines = problem.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), Expected::serverSentence(ServerSetting(setting).shown(), sentence));
+    if (said.isEmpty())
+        QVERIFY2(lines.size() == 1, qPrintable(problem));
+    else
+        QVERIFY2(lines.size() == 2 && lines.last().contains(said), qPrintable(problem));
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("failing")));
 
     const QString path =
@@ -390,6 +427,62 @@ void tst_TeamRegister::connectionFailures()
     QCOMPARE(sender.state().waiting, 1);
     QVERIFY(local.record(sampleOperation(2)));
     QCOMPARE(local.history(sampleOperation(2).serialNumber).size(), 1);
+}
+
+// A server whose certificate the computer does not trust: said so, and what to do.
+void tst_TeamRegister::certificateRefused()
+{
+    PgServer tls(true, true);
+    QVERIFY2(tls.start(), qPrintable(tls.error()));
+    QVERIFY2(tls.createRegister(QStringLiteral("secure")), qPrintable(tls.error()));
+    QVERIFY(tls.createRole(QStringLiteral("tech1")));
+    const QString setting = tls.loopbackSetting(QStringLiteral("tech1"), QStringLiteral("secure")) +
+                            QStringLiteral("?sslmode=verify-full&sslrootcert=") +
+                            dir.filePath(QStringLiteral("none.crt"));
+    QString problem;
+    QVERIFY(RegisterServer::open(QStringLiteral("tls"), ServerSetting(setting),
+                                 RegisterServer::Reading, problem)
+                .isEmpty());
+    const QStringList lines = problem.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), Expected::serverSentence(ServerSetting(setting).shown(),
+                                                     Expected::certificateRefused));
+    QVERIFY2(lines.value(1).contains(QStringLiteral("certificate")), qPrintable(problem));
+    // Over TLS with nothing asked of the certificate, the same server takes the records.
+    QVERIFY(!RegisterServer::open(QStringLiteral("tls"),
+                                  ServerSetting(tls.loopbackSetting(QStringLiteral("tech1"),
+                                                                    QStringLiteral("secure")) +
+                                                QStringLiteral("?sslmode=require")),
+                                  RegisterServer::Adding, problem)
+                 .isEmpty());
+    RegisterServer::close(QStringLiteral("tls"));
+}
+
+// A server name that cannot be found, from the shell tool: the sentence on stderr, libpq's words
+// after it. In a network of its own, so that no name is looked up outside this machine.
+void tst_TeamRegister::hostNotFoundFromTheShell()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty() || ::geteuid() != 0)
+        QSKIP("needs unshare, as root, for a network of the test's own");
+    const QString path = dir.filePath(QStringLiteral("host-not-found.sqlite"));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(path));
+        QVERIFY(local.record(sampleOperation(1)));
+    }
+    const QString setting = QStringLiteral("postgresql://tech1@nohost.invalid/failures");
+    ProgramRun cli(QStringLiteral("unshare"),
+                   {QStringLiteral("-n"), QStringLiteral(TALVERA_CLI), QStringLiteral("--register"),
+                    path, QStringLiteral("--register"), setting,
+                    QStringLiteral("--send-register")});
+    QVERIFY(cli.process().waitForFinished(30000));
+    QCOMPARE(cli.process().exitCode(), 1);
+    const QString errors = QString::fromUtf8(cli.process().readAllStandardError());
+    const QString sentence =
+        Expected::serverSentence(ServerSetting(setting).shown(), Expected::hostNotFound);
+    const qsizetype at = errors.indexOf(sentence);
+    QVERIFY2(at >= 0, qPrintable(errors));
+    QVERIFY2(errors.indexOf(QStringLiteral("could not translate host name"), at) > at,
+             qPrintable(errors));
 }
 
 // Two technicians give one luminaire a place: the later edit wins on the server whichever

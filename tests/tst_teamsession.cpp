@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
@@ -317,8 +318,11 @@ void tst_TeamSession::registerWindowReadsTheTeam()
     QFile history(historyCsv);
     QVERIFY(history.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(history.readAll()).contains(QStringLiteral("стенд-2;petrov")));
+    QSignalSpy reported(registerWindow, &RegisterWindow::reportFinished);
     QVERIFY(registerWindow->saveReport(dir.filePath(QStringLiteral("team.pdf")),
                                        RegisterWindow::Scope::Shown));
+    QVERIFY(reported.wait(30000));
+    QCOMPARE(reported.first().first(), QVariant(true));
     QVERIFY2(status->text().contains(QStringLiteral("реестр команды")), qPrintable(status->text()));
 
     // The next operation finds the server gone: the window falls back to this computer's.

@@ -48,12 +48,12 @@ Script tst_Transact::lateLastByte()
     return {{0, serialReply.chopped(1)}, {700, serialReply.right(1)}};
 }
 
-// Begun in the window, it stops for longer than the quiet gap and ends after the window, well
-// before the time its length allows.
+// Begun in the window, it stops for longer than the quiet gap and ends after the window, before
+// the time its length allows. The window has been quiet for long when it closes, and the rest
+// comes 60 ms after that: a reader held up by a busy machine still sees the silence first.
 Script tst_Transact::pastTheQuietGap()
 {
-    return {{Serial::ResponseWindowMs - 40, serialReply.left(5)},
-            {Serial::QuietGapMs + 20, serialReply.mid(5)}};
+    return {{Serial::ResponseWindowMs - 150, serialReply.left(5)}, {210, serialReply.mid(5)}};
 }
 
 // A start byte in the window and a length of the largest frame, then a byte every 10 ms: the
@@ -102,11 +102,12 @@ void tst_Transact::exchange_data()
                         Fault::script(pastTheQuietGap())}
         << int(Serial::BadResponse) << 0 << 3 << 1450 << 3000;
     // Each window closes at the frame's time on the line plus an adapter tick past its end, not
-    // when the frame is full; the repeats wait for the bytes to stop.
+    // when the frame is full; the repeats wait for the bytes to stop (three windows with their
+    // frames' time come to about 1,750 ms without that wait).
     QTest::newRow("begun in the window, bytes that never end")
         << QList<Fault>{Fault::script(endlessFrame()), Fault::script(endlessFrame()),
                         Fault::script(endlessFrame())}
-        << int(Serial::BadResponse) << 0 << 3 << 2500 << 4500;
+        << int(Serial::BadResponse) << 0 << 3 << 2200 << 4500;
     QTest::newRow("':' and one byte at window end")
         << QList<Fault>{Fault::reply(hex("3A 00")), Fault::reply(hex("3A 00")),
                         Fault::reply(hex("3A 00"))}

@@ -4,6 +4,7 @@
 #include "registeridentity.h"
 #include "serialnumber.h"
 #include "texts.h"
+#include "timeformat.h"
 
 #include <QCoreApplication>
 
@@ -40,13 +41,15 @@ CliOptions::CliOptions()
     , m_note(valued("note", Texts::Cli::noteOption(), "TEXT"))
     , m_exportRegister(valued("export-register", Texts::Cli::exportRegisterOption(), "FILE"))
     , m_search(valued("search", Texts::Cli::searchOption(), "TEXT"))
+    , m_since(valued("since", Texts::Cli::sinceOption(), "DATE"))
+    , m_until(valued("until", Texts::Cli::untilOption(), "DATE"))
     , m_backupRegister(valued("backup-register", Texts::Cli::backupRegisterOption(), "FILE"))
     , m_restoreRegister(valued("restore-register", Texts::Cli::restoreRegisterOption(), "FILE"))
 {
     m_parser.setApplicationDescription(Texts::Cli::description());
     m_parser.addOptions({m_port, m_serial, m_listPorts, m_json, m_keepGoing, m_trace, m_register,
-                         m_noRegister, m_place, m_note, m_exportRegister, m_search, m_sendRegister,
-                         m_backupRegister, m_restoreRegister});
+                         m_noRegister, m_place, m_note, m_exportRegister, m_search, m_since,
+                         m_until, m_sendRegister, m_backupRegister, m_restoreRegister});
     m_parser.addPositionalArgument(QStringLiteral("commands"),
                                    Texts::Cli::commandsArgument(CliSession::commandNames()),
                                    QStringLiteral("COMMAND..."));
@@ -97,8 +100,9 @@ QString CliOptions::parse(const QStringList &arguments)
     }
     // Given twice, the last would win unnoticed and might name the wrong port or luminaire.
     // (--register is the exception: a file and a server may both be given.)
-    for (const QCommandLineOption &option : {m_port, m_serial, m_place, m_note, m_exportRegister,
-                                             m_search, m_backupRegister, m_restoreRegister}) {
+    for (const QCommandLineOption &option :
+         {m_port, m_serial, m_place, m_note, m_exportRegister, m_search, m_since, m_until,
+          m_backupRegister, m_restoreRegister}) {
         const QStringList values = m_parser.values(option);
         if (values.size() > 1)
             return Texts::Cli::givenTwice(option.names().constFirst(), values);
@@ -128,10 +132,15 @@ QString CliOptions::parse(const QStringList &arguments)
         if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven)
             return Texts::Cli::exportAlone();
         m_action = Action::ExportRegister;
-        return EnteredText::check(search(), EnteredText::Field::Search);
+        if (QString problem = EnteredText::check(search(), EnteredText::Field::Search);
+            !problem.isEmpty())
+            return problem;
+        return checkPeriod();
     }
     if (m_parser.isSet(m_search))
         return Texts::Cli::searchWithExport();
+    if (m_parser.isSet(m_since) || m_parser.isSet(m_until))
+        return Texts::Cli::periodWithExport();
     m_action = Action::Run;
     return checkRun();
 }
@@ -169,11 +178,30 @@ QString CliOptions::checkCopy(bool commandsGiven, bool fieldsGiven)
         return Texts::Cli::backupOrRestore();
     if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven ||
         m_parser.isSet(m_exportRegister) || m_parser.isSet(m_sendRegister) ||
-        m_parser.isSet(m_search))
+        m_parser.isSet(m_search) || m_parser.isSet(m_since) || m_parser.isSet(m_until))
         return Texts::Cli::copyAlone();
     if (!m_session.server.isEmpty())
         return Texts::Cli::copyOfLocalOnly();
     m_action = m_parser.isSet(m_backupRegister) ? Action::BackupRegister : Action::RestoreRegister;
+    return {};
+}
+
+// Both ends are whole days of local time, as the register window's period.
+QString CliOptions::checkPeriod()
+{
+    QDate ends[2];
+    const QCommandLineOption *options[2] = {&m_since, &m_until};
+    for (int end = 0; end < 2; ++end) {
+        if (!m_parser.isSet(*options[end]))
+            continue;
+        const QString given = m_parser.value(*options[end]);
+        ends[end] = TimeFormat::dateFromText(given);
+        if (!ends[end].isValid())
+            return Texts::Cli::badDate(options[end]->names().constFirst(), given);
+    }
+    m_period = Period(ends[0], ends[1]);
+    if (m_period.isEmpty())
+        return Texts::Cli::sinceAfterUntil();
     return {};
 }
 

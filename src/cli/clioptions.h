@@ -2,6 +2,7 @@
 #define CLIOPTIONS_H
 
 #include "clisession.h"
+#include "period.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -37,6 +38,8 @@ public:
     // The backup written, or the copy restored.
     QString copyPath() const;
     QString search() const;
+    // The days --since and --until narrow the export to; all time without them.
+    Period period() const { return m_period; }
     // The run asked for, with its commands, luminaire and register.
     CliSession &session() { return m_session; }
 
@@ -44,6 +47,7 @@ private:
     QString checkRegister();
     QString checkCopy(bool commandsGiven, bool fieldsGiven);
     QString checkRun();
+    QString checkPeriod();
 
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
@@ -63,6 +67,9 @@ private:
     QCommandLineOption m_search;
     QCommandLineOption m_backupRegister;
     QCommandLineOption m_restoreRegister;
+    QCommandLineOption m_since;
+    QCommandLineOption m_until;
+    Period m_period;
     Action m_action = Action::Run;
     CliSession m_session;
 };

@@ -163,7 +163,8 @@ CliSession::ExitCode CliSession::sendRegister()
     return sender.state().waiting == 0 ? Succeeded : CommandFailed;
 }
 
-CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search)
+CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search,
+                                                const Period &period)
 {
     LuminaireRegister luminaireRegister;
     // The team's register when its server answers, else this computer's; stderr says which.
@@ -181,7 +182,7 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
         CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));
         return CommandFailed;
     }
-    if (!luminaireRegister.exportLuminairesCsv(&file, search)) {
+    if (!luminaireRegister.exportLuminairesCsv(&file, search, period)) {
         // The file, or the register it is read from: each says what happened to it.
         if (file.error() != QFileDevice::NoError) {
             CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));

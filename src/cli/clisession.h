@@ -2,6 +2,7 @@
 #define CLISESSION_H
 
 #include "operationkind.h"
+#include "period.h"
 #include "registercopy.h"
 #include "serversetting.h"
 
@@ -60,8 +61,10 @@ public:
     static ExitCode printed(const QByteArray &text);
     // The ports that can be opened now, by name or as JSON objects.
     static ExitCode listPorts(bool json);
-    // Writes the register's luminaires, those matching the search text, as CSV.
-    ExitCode exportRegister(const QString &csvPath, const QString &search);
+    // Writes the register's luminaires, those matching the search text and met in the period, as
+    // CSV.
+    ExitCode exportRegister(const QString &csvPath, const QString &search,
+                            const Period &period = {});
     // Writes a backup copy of the register, or makes a copy the register; says how it went.
     ExitCode backupRegister(const QString &target);
     ExitCode restoreRegister(const QString &copy);

@@ -1,6 +1,7 @@
 #include "clioptions.h"
 #include "clioutput.h"
 #include "clisession.h"
+#include "qttranslation.h"
 #include "standardstreams.h"
 #include "stopsignals.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("talvera-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TALVERA_VERSION));
+    // Before the options are declared: the parser's own words are taken as they are declared.
+    QtTranslation::install();
 
     CliOptions options;
     if (const QString problem = options.parse(QCoreApplication::arguments()); !problem.isEmpty()) {
@@ -34,7 +37,7 @@ int main(int argc, char *argv[])
     case CliOptions::Action::SendRegister:
         return session.sendRegister();
     case CliOptions::Action::ExportRegister:
-        return session.exportRegister(options.exportPath(), options.search());
+        return session.exportRegister(options.exportPath(), options.search(), options.period());
     case CliOptions::Action::BackupRegister:
         return session.backupRegister(options.copyPath());
     case CliOptions::Action::RestoreRegister:

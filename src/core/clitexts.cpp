@@ -82,6 +82,34 @@ QString Cli::searchOption()
                           "note holds TEXT.");
 }
 
+QString Cli::sinceOption()
+{
+    return QStringLiteral("With --export-register: only luminaires met on or after DATE (local "
+                          "time; 2024-05-01 or 01.05.2024).");
+}
+
+QString Cli::untilOption()
+{
+    return QStringLiteral("With --export-register: only luminaires met on or before DATE (the "
+                          "whole day, local time; 2024-05-31 or 31.05.2024).");
+}
+
+QString Cli::badDate(const QString &option, const QString &given)
+{
+    return QStringLiteral("--%1 \"%2\" is not a date (2024-05-31 or 31.05.2024)")
+        .arg(option, given);
+}
+
+QString Cli::periodWithExport()
+{
+    return QStringLiteral("--since and --until go with --export-register");
+}
+
+QString Cli::sinceAfterUntil()
+{
+    return QStringLiteral("--since is after --until: no day is in between");
+}
+
 QString Cli::backupRegisterOption()
 {
     return QStringLiteral("Write a backup of the register to FILE and exit (no port is opened): "
@@ -118,6 +146,7 @@ Every run is recorded in the luminaire register shared with the window, unless -
 each command with its lines and values, each luminaire that answered with its latest values.
   talvera-cli --port ttyUSB0 --place "Корпус 2, этаж 3" --note "над дверью" serial version
   talvera-cli --export-register luminaires.csv --search "этаж 3"
+  talvera-cli --export-register may.csv --since 2024-05-01 --until 31.05.2024
 
 Backing the register up, and moving it to another computer: a backup is one file, written
 while the window and other runs go on recording; restoring it keeps the register it replaces

@@ -129,39 +129,57 @@ QString Team::cause(Cause cause)
 {
     switch (cause) {
     case Cause::ServerError:
-        return QStringLiteral("ошибка сервера");
+        return QStringLiteral("сервер ответил ошибкой — покажите её текст (подсказка к строке "
+                              "состояния) администратору сервера");
     case Cause::WrongPassword:
-        return QStringLiteral("неверный пароль");
+        return QStringLiteral("вход не принят: неверный пароль или имя пользователя — исправьте "
+                              "пароль в файле паролей PostgreSQL (~/.pgpass) или имя в настройке "
+                              "сервера");
     case Cause::PasswordNeeded:
-        return QStringLiteral("нужен пароль: запишите его в файл паролей PostgreSQL (~/.pgpass)");
+        return QStringLiteral("нужен пароль — запишите его в файл паролей PostgreSQL (~/.pgpass)");
     case Cause::NoSuchDatabaseOrRole:
-        return QStringLiteral("нет такой базы данных или роли");
+        return QStringLiteral("нет такой базы данных или роли — проверьте их имена в настройке "
+                              "сервера");
     case Cause::NoSuchDatabase:
-        return QStringLiteral("нет такой базы данных");
+        return QStringLiteral("на сервере нет такой базы данных — проверьте её имя в настройке "
+                              "сервера");
     case Cause::NoSuchRole:
-        return QStringLiteral("нет такой роли");
+        return QStringLiteral("на сервере нет такой роли — проверьте имя пользователя в настройке "
+                              "сервера или попросите администратора создать роль");
     case Cause::NoRights:
-        return QStringLiteral("у роли нет прав на реестр (её нужно включить в talvera_recorder)");
+        return QStringLiteral("у роли нет прав на реестр — попросите администратора включить её "
+                              "в talvera_recorder");
     case Cause::HostNotAccepted:
-        return QStringLiteral("сервер не принимает эту роль с этого компьютера (pg_hba.conf)");
+        return QStringLiteral("сервер не пускает эту роль с этого компьютера — попросите "
+                              "администратора разрешить вход в pg_hba.conf");
     case Cause::TlsNotOffered:
-        return QStringLiteral("сервер не предлагает TLS, а настройка требует его");
+        return QStringLiteral("сервер не предлагает TLS, а настройка требует его — попросите "
+                              "администратора включить TLS на сервере");
     case Cause::CertificateRefused:
-        return QStringLiteral("сертификат сервера не принят");
+        return QStringLiteral("сертификат сервера не принят — положите сертификат, которым он "
+                              "подписан, в ~/.postgresql/root.crt и проверьте имя сервера в "
+                              "настройке");
     case Cause::Unreachable:
-        return QStringLiteral("сервер недоступен");
+        return QStringLiteral("сервер недоступен — проверьте, что он запущен, и адрес и порт в "
+                              "настройке; записи ждут на этом компьютере");
     case Cause::HostNotFound:
-        return QStringLiteral("сервер недоступен: имя не найдено");
+        return QStringLiteral("имя сервера не найдено — проверьте адрес в настройке и "
+                              "подключение к сети; записи ждут на этом компьютере");
     case Cause::NoAnswer:
-        return QStringLiteral("сервер недоступен: нет ответа");
+        return QStringLiteral("сервер недоступен: нет ответа — проверьте сеть и что сервер "
+                              "запущен; записи ждут на этом компьютере");
     case Cause::NoNetwork:
-        return QStringLiteral("сервер недоступен: нет сети");
+        return QStringLiteral("сервер недоступен: нет сети — подключитесь к сети; записи ждут на "
+                              "этом компьютере");
     case Cause::ConnectionLost:
-        return QStringLiteral("связь с сервером прервана");
+        return QStringLiteral("связь с сервером прервана — записи будут отправлены, когда она "
+                              "вернётся");
     case Cause::NoRegister:
-        return QStringLiteral("на сервере нет реестра: выполните на нём server/register.sql");
+        return QStringLiteral("на сервере нет реестра — администратору нужно выполнить на нём "
+                              "server/register.sql");
     case Cause::NoDriver:
-        return QStringLiteral("нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)");
+        return QStringLiteral("нет драйвера PostgreSQL для Qt — установите пакет "
+                              "libqt6sql6-psql");
     }
     return {};
 }
@@ -171,14 +189,21 @@ QString Team::serverProblem(const QString &server, const QString &cause)
     return QStringLiteral("Сервер реестра %1: %2").arg(server, cause);
 }
 
+// The technician's sentence on the first line, the server's or libpq's own words after it.
 QString Team::serverProblem(const QString &server, const QString &cause, const QString &said)
 {
-    return QStringLiteral("Сервер реестра %1: %2 — %3").arg(server, cause, said);
+    return serverProblem(server, cause) + QLatin1Char('\n') + said;
+}
+
+QString Team::headline(const QString &problem)
+{
+    return problem.section(QLatin1Char('\n'), 0, 0);
 }
 
 QString Team::schemaVersion(int found, int supported)
 {
-    return QStringLiteral("схема реестра версии %1, а эта версия программы работает с версией %2")
+    return QStringLiteral("на сервере реестр версии %1, а эта версия программы работает с версией "
+                          "%2 — обновите программу или реестр на сервере")
         .arg(found)
         .arg(supported);
 }

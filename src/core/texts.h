@@ -3,6 +3,7 @@
 
 #include "enteredtext.h"
 #include "operationkind.h"
+#include "period.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -83,6 +84,13 @@ QString textLogFilter();
 QString logFileName(const QDateTime &now);
 // A USB adapter's vendor and product, as the port box's tooltip shows them.
 QString usbIds(quint16 vendorId, quint16 productId);
+// What an operation's button does, with the keys that press it.
+QString buttonTip(OperationKind kind, const QString &keys);
+// A place or a note the register refused: it stays in its field.
+QString placeNotSaved(const QString &serialNumber, const QString &why);
+QString noteNotSaved(const QString &serialNumber, const QString &why);
+QString unsavedTitle();
+QString closeWithoutSaving(const QString &serialNumber, const QString &why);
 } // namespace Window
 
 // The register window: the source it shows, the chosen luminaire's history, the exports.
@@ -113,21 +121,61 @@ QString notSavedTo(const QString &path, const QString &why);
 QString registerNotRead();
 } // namespace RegisterView
 
+// The days the register window and the exports are narrowed to.
+namespace Periods {
+// "за всё время", "за 31.05.2024", "с 01.05.2024 по 31.05.2024".
+QString shown(const ::Period &period);
+QString label();
+QString fromLabel();
+QString toLabel();
+QString allTime();
+QString today();
+QString thisWeek();
+QString thisMonth();
+QString ownDates();
+} // namespace Periods
+
 // The handover report, printed for the customer.
 namespace Handover {
 QString title();
 QString pageNumber(int page, int pages);
-QString made(const QDateTime &made, const QString &host, const QString &user, int luminaires);
-QString source(const QString &source);
+QString site(const QString &name);
+QString period(const ::Period &period);
+QString date(const QDate &date);
+// Only when asked for: where the report was made and from which register.
+QString madeBy(const QString &host, const QString &user, const QString &source);
 QString number();
 QString place();
 QString serialNumber();
 QString firmware();
+QString mode();
 QString temperature();
 QString lastResult();
+QString when();
+QString note();
+QString totals(int luminaires, int fine, int remarks, int faults, int unfinished);
 QString handedOver();
 QString received();
+QString signatureLine();
 QString pdfNotStarted();
+// What the luminaire's last operation came to, in words.
+QString fine();
+QString remark(const QString &what);
+QString noAnswer();
+QString adapterLost();
+QString noise();
+QString garbled();
+QString refused(const QString &status);
+QString addressNotReset();
+QString versionNotReported();
+// The report's own dialog.
+QString dialogTitle();
+QString siteLabel();
+QString siteHint();
+QString detailsOption();
+QString making();
+QString siteTooLong(int limit);
+QString siteCharacter(const QString &character, int position);
 } // namespace Handover
 
 // talvera-cli's help and its messages on stderr; the tool's name goes ahead of each message.
@@ -146,6 +194,11 @@ QString placeOption();
 QString noteOption();
 QString exportRegisterOption();
 QString searchOption();
+QString sinceOption();
+QString untilOption();
+QString badDate(const QString &option, const QString &given);
+QString periodWithExport();
+QString sinceAfterUntil();
 QString backupRegisterOption();
 QString restoreRegisterOption();
 QString commandsArgument(const QStringList &commands);
@@ -307,9 +360,14 @@ enum class Cause {
     NoRegister,
     NoDriver
 };
+// What went wrong and what to do about it, in one sentence.
 QString cause(Cause cause);
 QString serverProblem(const QString &server, const QString &cause);
+// The sentence on its first line; the server's own words follow on the next, for a tooltip or
+// the shell tool's stderr.
 QString serverProblem(const QString &server, const QString &cause, const QString &said);
+// The first line of a problem: what the status bar shows.
+QString headline(const QString &problem);
 QString schemaVersion(int found, int supported);
 // A setting that cannot be used, said where the server would have been reached.
 QString settingProblem(const QString &problem);

@@ -140,7 +140,19 @@ QString TimeFormat::shownWithSeconds(const QDateTime &time, LocalOffset &offset)
 
 QString TimeFormat::shownDate(const QDate &date)
 {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return date.toString(dateEditFormat());
+}
+
+QString TimeFormat::dateEditFormat()
+{
+    return QStringLiteral("dd.MM.yyyy");
+}
+
+QDate TimeFormat::dateFromText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QDate iso = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    return iso.isValid() ? iso : QDate::fromString(trimmed, dateEditFormat());
 }
 
 QString TimeFormat::fileDate(const QDate &date)

@@ -19,6 +19,11 @@ public:
     static QString shown(const QDateTime &time);
     static QString shownWithSeconds(const QDateTime &time);
     static QString shownDate(const QDate &date);
+    // A date a person gives: ISO 8601 (2024-05-31) or as shown (31.05.2024). Invalid when it is
+    // neither, or names no day.
+    static QDate dateFromText(const QString &text);
+    // How a date field shows and takes a date, as shownDate() writes it.
+    static QString dateEditFormat();
     // Part of a file name: sorts by time and holds no character a file system refuses.
     static QString fileDate(const QDate &date);
     static QString fileMinute(const QDateTime &time);

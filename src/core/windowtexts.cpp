@@ -130,6 +130,58 @@ QString Window::usbIds(quint16 vendorId, quint16 productId)
     return QStringLiteral("USB VID:PID %1:%2").arg(usbId(vendorId), usbId(productId));
 }
 
+QString Window::buttonTip(OperationKind kind, const QString &keys)
+{
+    QString what;
+    switch (kind) {
+    case OperationKind::SerialNumber:
+        what = QStringLiteral("Прочитать серийный номер светильника");
+        break;
+    case OperationKind::Off:
+        what = QStringLiteral("Выключить свет светильника");
+        break;
+    case OperationKind::Standby:
+        what = QStringLiteral("Дежурный режим, 30%");
+        break;
+    case OperationKind::Alarm:
+        what = QStringLiteral("Режим «Тревога», 100%");
+        break;
+    case OperationKind::Temperature:
+        what = QStringLiteral("Измерить температуру светильника");
+        break;
+    case OperationKind::Version:
+        what = QStringLiteral("Прочитать версию прошивки светильника");
+        break;
+    }
+    return QStringLiteral("%1 (%2)").arg(what, keys);
+}
+
+QString Window::placeNotSaved(const QString &serialNumber, const QString &why)
+{
+    return QStringLiteral("Место светильника %1 не сохранено: %2. Текст остался в поле: Enter — "
+                          "сохранить ещё раз, Esc — отменить")
+        .arg(serialNumber, why);
+}
+
+QString Window::noteNotSaved(const QString &serialNumber, const QString &why)
+{
+    return QStringLiteral("Примечание светильника %1 не сохранено: %2. Текст остался в поле: "
+                          "Enter — сохранить ещё раз, Esc — отменить")
+        .arg(serialNumber, why);
+}
+
+QString Window::unsavedTitle()
+{
+    return QStringLiteral("Место и примечание не сохранены");
+}
+
+QString Window::closeWithoutSaving(const QString &serialNumber, const QString &why)
+{
+    return QStringLiteral("Место или примечание светильника %1 не сохранено в реестре: %2.\n\n"
+                          "Закрыть окно без них?")
+        .arg(serialNumber, why);
+}
+
 QString RegisterView::close()
 {
     return QStringLiteral("Закрыть");
@@ -248,73 +300,6 @@ QString RegisterView::notSavedTo(const QString &path, const QString &why)
 QString RegisterView::registerNotRead()
 {
     return QStringLiteral("реестр не прочитан");
-}
-
-QString Handover::title()
-{
-    return QStringLiteral("Передача светильников");
-}
-
-QString Handover::pageNumber(int page, int pages)
-{
-    return QStringLiteral("Страница %1 из %2").arg(page).arg(pages);
-}
-
-QString Handover::made(const QDateTime &made, const QString &host, const QString &user,
-                       int luminaires)
-{
-    return QStringLiteral("Составлен %1, компьютер %2, пользователь %3. Светильников: %4.")
-        .arg(TimeFormat::shown(made), host, user, QString::number(luminaires));
-}
-
-QString Handover::source(const QString &source)
-{
-    return QStringLiteral("Источник: %1.").arg(source);
-}
-
-QString Handover::number()
-{
-    return QStringLiteral("№");
-}
-
-QString Handover::place()
-{
-    return QStringLiteral("Место");
-}
-
-QString Handover::serialNumber()
-{
-    return QStringLiteral("Серийный номер");
-}
-
-QString Handover::firmware()
-{
-    return QStringLiteral("Прошивка");
-}
-
-QString Handover::temperature()
-{
-    return QStringLiteral("Температура, °C");
-}
-
-QString Handover::lastResult()
-{
-    return QStringLiteral("Последний результат");
-}
-
-QString Handover::handedOver()
-{
-    return QStringLiteral("Передал");
-}
-
-QString Handover::received()
-{
-    return QStringLiteral("Принял");
-}
-
-QString Handover::pdfNotStarted()
-{
-    return QStringLiteral("не удалось начать PDF");
 }
 
 } // namespace Texts

@@ -35,11 +35,11 @@ void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
         return;
     }
     QSqlQuery query(db);
-    if (!query.prepare(RegisterReader::historySelect())) {
+    if (!query.prepare(RegisterReader::historySelect(m_period))) {
         clear();
         return;
     }
-    query.addBindValue(SerialNumber::stored(serialNumber));
+    RegisterReader::bindHistory(query, serialNumber, m_period);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         // Done with before a damaged file can be set aside under it.

@@ -2,6 +2,7 @@
 #define LUMINAIREHISTORYMODEL_H
 
 #include "operationrecord.h"
+#include "period.h"
 
 #include <QByteArray>
 #include <QSqlQueryModel>
@@ -25,6 +26,8 @@ public:
     // An empty serial number shows nothing.
     void setSerialNumber(const QByteArray &serialNumber);
     QByteArray serialNumber() const { return m_serialNumber; }
+    // Only the operations in the period, from the next serial number set on.
+    void setPeriod(const Period &period) { m_period = period; }
     OperationRecord operation(int row) const;
 
 signals:
@@ -34,6 +37,7 @@ signals:
 private:
     LuminaireRegister *m_register;
     QByteArray m_serialNumber;
+    Period m_period;
 };
 
 #endif // LUMINAIREHISTORYMODEL_H

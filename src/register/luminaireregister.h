@@ -126,13 +126,19 @@ public:
 
     // What a spreadsheet set to Russian opens by double-click. False when the register could not
     // be read whole: takeReadFailure() says why.
-    bool exportLuminairesCsv(QIODevice *out, const QString &search = {})
+    bool exportLuminairesCsv(QIODevice *out, const QString &search = {}, const Period &period = {})
     {
-        return m_csv.exportLuminaires(out, search);
+        return m_csv.exportLuminaires(out, search, period);
     }
-    bool exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers)
+    bool exportHistoryCsv(QIODevice *out, const QList<QByteArray> &serialNumbers,
+                          const Period &period = {})
     {
-        return m_csv.exportHistory(out, serialNumbers);
+        return m_csv.exportHistory(out, serialNumbers, period);
+    }
+    // The luminaire's newest operation it answered in: what it last came to.
+    std::optional<OperationRecord> lastAnswered(const QByteArray &serialNumber)
+    {
+        return m_reader.lastAnswered(serialNumber);
     }
 
     // For the models of the register window, which read it lazily, on a connection of their own.

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 
 namespace {
 
@@ -71,6 +72,14 @@ void LuminaireTableModel::setSearch(const QString &search)
     refresh();
 }
 
+void LuminaireTableModel::setPeriod(const Period &period)
+{
+    if (period == m_period)
+        return;
+    m_period = period;
+    refresh();
+}
+
 void LuminaireTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
@@ -90,8 +99,13 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
     QString sql = RegisterReader::luminaireSelect();
+    QStringList conditions;
     if (!m_search.isEmpty())
-        sql += QStringLiteral(" WHERE ") + RegisterReader::searchCondition();
+        conditions.append(QLatin1Char('(') + RegisterReader::searchCondition() + QLatin1Char(')'));
+    if (const QString met = RegisterReader::metIn(m_period); !met.isEmpty())
+        conditions.append(met);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     const QLatin1String direction(m_sortOrder == Qt::AscendingOrder ? " ASC" : " DESC");
     sql += QStringLiteral(" ORDER BY ") + QLatin1String(columns[m_sortColumn].name) + direction;
     // Luminaires with the same place, or none yet, stay in the order of their serial numbers.
@@ -101,6 +115,7 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
         return query;
     if (!m_search.isEmpty())
         RegisterReader::bindSearch(query, m_search);
+    RegisterReader::bindPeriod(query, m_period);
     query.exec();
     return query;
 }
@@ -208,6 +223,13 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
     const auto column = Column(index.column());
     if (role == Qt::TextAlignmentRole && column == Temperature)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    // A place or a note longer than its column is read whole here.
+    if (role == Qt::ToolTipRole) {
+        if (!fieldOf(column))
+            return {};
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     QVariant value = stored(index.row(), column);

@@ -41,6 +41,9 @@ public:
     // any case; all of them when it is empty.
     void setSearch(const QString &search);
     QString search() const { return m_search; }
+    // Only luminaires met in the period; all of them for all time.
+    void setPeriod(const Period &period);
+    Period period() const { return m_period; }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -84,6 +87,7 @@ private:
     LuminaireRegister *m_reading;
     LuminaireRegister *m_recording;
     QString m_search;
+    Period m_period;
     Column m_sortColumn = SerialNumber;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // Where each column is in the query's rows.

@@ -39,7 +39,7 @@ RegisterCsv::RegisterCsv(RegisterReader &reader)
     : m_reader(reader)
 {}
 
-bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
+bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search, const Period &period)
 {
     CsvWriter csv(out);
     csv.writeRow(
@@ -47,7 +47,7 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
                 Column::Temperature, Column::TemperatureMeasured, Column::Mode,
                 Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
     TimeFormat::LocalOffset offset;
-    const bool read = m_reader.forEachLuminaire(search, [&](const LuminaireRecord &l) {
+    const bool read = m_reader.forEachLuminaire(search, period, [&](const LuminaireRecord &l) {
         csv.text(SerialNumber::shown(l.serialNumber));
         csv.text(l.place);
         csv.text(l.note);
@@ -64,7 +64,8 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
     return csv.flush() && read;
 }
 
-bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers)
+bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers,
+                                const Period &period)
 {
     CsvWriter csv(out);
     csv.writeRow(
@@ -94,7 +95,7 @@ bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialN
         csv.endRow();
     };
     for (const QByteArray &serialNumber : serialNumbers) {
-        if (!m_reader.forEachOperation(serialNumber, write))
+        if (!m_reader.forEachOperation(serialNumber, period, write))
             return false;
     }
     return csv.flush();

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "period.h"
+
 class QIODevice;
 class RegisterReader;
 
@@ -15,10 +17,12 @@ class RegisterCsv
 public:
     explicit RegisterCsv(RegisterReader &reader);
 
-    // The luminaires the search finds (all of them when it is empty), by serial number.
-    bool exportLuminaires(QIODevice *out, const QString &search = {});
-    // Every operation of each luminaire, newest first, with its log lines.
-    bool exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers);
+    // The luminaires the search finds (all of them when it is empty) met in the period, by serial
+    // number.
+    bool exportLuminaires(QIODevice *out, const QString &search = {}, const Period &period = {});
+    // Every operation of each luminaire in the period, newest first, with its log lines.
+    bool exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers,
+                       const Period &period = {});
 
 private:
     RegisterReader &m_reader;

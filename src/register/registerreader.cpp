@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QUuid>
 
 namespace {
@@ -123,9 +124,51 @@ LuminaireRecord RegisterReader::luminaireFrom(const QSqlQuery &query)
 
 QString RegisterReader::historySelect()
 {
-    return QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? "
-                          "ORDER BY started_at DESC, id DESC")
-        .arg(QLatin1String(operationColumnList));
+    return historySelect(Period());
+}
+
+QString RegisterReader::historySelect(const Period &period)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ?")
+                      .arg(QLatin1String(operationColumnList));
+    if (period.start().isValid())
+        sql += QStringLiteral(" AND started_at >= ?");
+    if (period.end().isValid())
+        sql += QStringLiteral(" AND started_at < ?");
+    return sql + QStringLiteral(" ORDER BY started_at DESC, id DESC");
+}
+
+void RegisterReader::bindHistory(QSqlQuery &query, const QByteArray &serialNumber,
+                                 const Period &period)
+{
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    if (period.start().isValid())
+        query.addBindValue(TimeFormat::stored(period.start()));
+    if (period.end().isValid())
+        query.addBindValue(TimeFormat::stored(period.end()));
+}
+
+QString RegisterReader::metIn(const Period &period)
+{
+    QStringList conditions;
+    if (period.start().isValid())
+        conditions.append(QStringLiteral("o.started_at >= :since"));
+    if (period.end().isValid())
+        conditions.append(QStringLiteral("o.started_at < :until"));
+    if (conditions.isEmpty())
+        return {};
+    // Only operations the luminaire answered in: one it did not is no meeting.
+    return QStringLiteral("EXISTS (SELECT 1 FROM operations o WHERE o.serial_number = "
+                          "luminaires.serial_number AND o.answered <> 0 AND %1)")
+        .arg(conditions.join(QStringLiteral(" AND ")));
+}
+
+void RegisterReader::bindPeriod(QSqlQuery &query, const Period &period)
+{
+    if (period.start().isValid())
+        query.bindValue(QStringLiteral(":since"), TimeFormat::stored(period.start()));
+    if (period.end().isValid())
+        query.bindValue(QStringLiteral(":until"), TimeFormat::stored(period.end()));
 }
 
 QString RegisterReader::operationColumns()
@@ -202,17 +245,29 @@ QList<LuminaireRecord> RegisterReader::luminaires(const QString &search)
 bool RegisterReader::forEachLuminaire(const QString &search,
                                       const std::function<void(const LuminaireRecord &)> &visit)
 {
+    return forEachLuminaire(search, Period(), visit);
+}
+
+bool RegisterReader::forEachLuminaire(const QString &search, const Period &period,
+                                      const std::function<void(const LuminaireRecord &)> &visit)
+{
     if (!readable())
         return false;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
-    QString sql = luminaireSelect();
+    QStringList conditions;
     if (!search.isEmpty())
-        sql += QStringLiteral(" WHERE ") + searchCondition();
+        conditions.append(QLatin1Char('(') + searchCondition() + QLatin1Char(')'));
+    if (const QString met = metIn(period); !met.isEmpty())
+        conditions.append(met);
+    QString sql = luminaireSelect();
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY serial_number");
     query.prepare(sql);
     if (!search.isEmpty())
         bindSearch(query, search);
+    bindPeriod(query, period);
     if (!query.exec())
         return readFailed(query);
     while (query.next())
@@ -231,17 +286,38 @@ QList<OperationRecord> RegisterReader::history(const QByteArray &serialNumber)
 bool RegisterReader::forEachOperation(const QByteArray &serialNumber,
                                       const std::function<void(const OperationRecord &)> &visit)
 {
+    return forEachOperation(serialNumber, Period(), visit);
+}
+
+bool RegisterReader::forEachOperation(const QByteArray &serialNumber, const Period &period,
+                                      const std::function<void(const OperationRecord &)> &visit)
+{
     if (!readable())
         return false;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
-    query.prepare(historySelect());
-    query.addBindValue(SerialNumber::stored(serialNumber));
+    query.prepare(historySelect(period));
+    bindHistory(query, serialNumber, period);
     if (!query.exec())
         return readFailed(query);
     while (query.next())
         visit(operationFromRow(query));
     return query.lastError().isValid() ? readFailed(query) : true;
+}
+
+std::optional<OperationRecord> RegisterReader::lastAnswered(const QByteArray &serialNumber)
+{
+    if (!m_file.isOpen())
+        return std::nullopt;
+    QSqlQuery query(m_file.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM operations WHERE serial_number = ? AND answered "
+                                 "<> 0 ORDER BY started_at DESC, id DESC LIMIT 1")
+                      .arg(QLatin1String(operationColumnList)));
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return operationFromRow(query);
 }
 
 QList<OperationRecord> RegisterReader::recentOperations(int limit)

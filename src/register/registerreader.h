@@ -4,6 +4,7 @@
 #include "fieldedit.h"
 #include "luminairerecord.h"
 #include "operationrecord.h"
+#include "period.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,11 +31,17 @@ public:
     QList<LuminaireRecord> luminaires(const QString &search = {});
     bool forEachLuminaire(const QString &search,
                           const std::function<void(const LuminaireRecord &)> &visit);
+    // Those met in the period too: with an operation in it.
+    bool forEachLuminaire(const QString &search, const Period &period,
+                          const std::function<void(const LuminaireRecord &)> &visit);
     // The luminaire's operations, newest first.
     QList<OperationRecord> history(const QByteArray &serialNumber);
     // The same, one at a time; false when they cannot be read.
     bool forEachOperation(const QByteArray &serialNumber,
                           const std::function<void(const OperationRecord &)> &visit);
+    bool forEachOperation(const QByteArray &serialNumber, const Period &period,
+                          const std::function<void(const OperationRecord &)> &visit);
+    std::optional<OperationRecord> lastAnswered(const QByteArray &serialNumber);
     // The latest operations of every luminaire, and of none, newest first.
     QList<OperationRecord> recentOperations(int limit);
 
@@ -52,6 +59,14 @@ public:
     static LuminaireRecord luminaireFrom(const QSqlQuery &query);
     // One luminaire's operations, newest first; its serial number is bound as the one value.
     static QString historySelect();
+    // The same in a period: the serial number, then each end the period has, bound by
+    // bindHistory().
+    static QString historySelect(const Period &period);
+    static void bindHistory(QSqlQuery &query, const QByteArray &serialNumber, const Period &period);
+    // Luminaires with an operation in the period, for a WHERE of luminaireSelect(); empty for all
+    // time. Its ends are bound by bindPeriod() as :since and :until.
+    static QString metIn(const Period &period);
+    static void bindPeriod(QSqlQuery &query, const Period &period);
 
     // The columns an operation and an edit are kept in, in the order operationFrom() and
     // editFrom() read them and RegisterWriter binds them.

@@ -40,7 +40,8 @@ public:
         qint64 waiting = -1;
         // Whether the last attempt reached the server.
         bool reached = false;
-        // Why the last attempt failed, in one line; empty after one that did not.
+        // Why the last attempt failed, as RegisterServer::problemText() says it; empty after one
+        // that did not.
         QString problem;
     };
 

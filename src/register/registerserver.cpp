@@ -23,14 +23,16 @@ struct LibpqCause
     const char *libpqText;
     Cause cause;
 };
+// In order: the first that fits names the cause. A missing certificate file "does not exist"
+// too, so certificates come first.
 const LibpqCause causes[] = {
+    {"certificate", Cause::CertificateRefused},
     {"password authentication failed", Cause::WrongPassword},
     {"no password supplied", Cause::PasswordNeeded},
     {"does not exist", Cause::NoSuchDatabaseOrRole},
     {"permission denied", Cause::NoRights},
     {"no pg_hba.conf entry", Cause::HostNotAccepted},
     {"server does not support SSL", Cause::TlsNotOffered},
-    {"certificate", Cause::CertificateRefused},
     {"Connection refused", Cause::Unreachable},
     {"No such file or directory", Cause::Unreachable},
     {"could not translate host name", Cause::HostNotFound},

@@ -21,7 +21,8 @@ public:
 
     // Opens the connection named `connection` in the calling thread and checks that the server
     // holds a register of this schema version that the role may use so. Gives the register's id;
-    // on failure an empty text, the connection closed and `problem` saying why in one line.
+    // on failure an empty text, the connection closed and `problem` saying why: what to do on
+    // its first line, the server's own words after it.
     static QString open(const QString &connection, const ServerSetting &setting, Use use,
                         QString &problem);
     static void close(const QString &connection);
@@ -29,7 +30,8 @@ public:
     static bool add(const QString &connection, const QString &server, const Outbox &records,
                     QString &problem);
 
-    // One line for the technician: what went wrong, then the server's or libpq's own words.
+    // What went wrong and what to do, in one sentence on the first line; the server's or libpq's
+    // own words on the next.
     static QString problemText(const QString &server, const QSqlError &error);
 };
 

@@ -2,104 +2,100 @@
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
-#include "workplace.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
-QString cell(const QString &text)
+enum Column { Number, Place, Serial, Firmware, Mode, Temperature, Result, When, Note, Columns };
+
+// Shares of the page's width; the serial number's column is as wide as a serial number.
+// A light mode's name and a date with its time each stay on one line.
+constexpr std::array<double, Columns> shares = {0.035, 0.16,  0.0,   0.07, 0.125,
+                                                0.075, 0.165, 0.115, 0.165};
+
+constexpr int WrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+QStringList titles()
 {
-    return QStringLiteral("<td>%1</td>").arg(text.toHtmlEscaped());
+    using namespace Texts::Handover;
+    return {number(),      place(),      serialNumber(), firmware(), mode(),
+            temperature(), lastResult(), when(),         note()};
 }
 
-QString when(const QDateTime &time)
+QStringList cells(int number, const HandoverReport::Row &row)
 {
-    return TimeFormat::shown(time);
+    const LuminaireRecord &l = row.luminaire;
+    return {QString::number(number),
+            l.place,
+            SerialNumber::shown(l.serialNumber),
+            l.firmwareVersion.value_or(QString()),
+            l.mode ? Texts::Line::lightMode(*l.mode) : QString(),
+            l.temperature ? Texts::temperature(*l.temperature, true) : QString(),
+            row.result ? row.result->text() : QString(),
+            TimeFormat::shown(l.lastSeen),
+            l.note};
 }
 
-// The value, with when it was taken in smaller type below it.
-QString cellWithTime(const QString &text, const QDateTime &time)
+// Where each column starts and how wide it is, in the page's units.
+struct Grid
 {
-    if (text.isEmpty())
-        return cell(text);
-    return QStringLiteral("<td>%1<br/><small>%2</small></td>")
-        .arg(text.toHtmlEscaped(), when(time).toHtmlEscaped());
-}
+    std::array<double, Columns> x{};
+    std::array<double, Columns> width{};
+    double padding = 0;
 
-// The outcome first, then what was done and when, in smaller type.
-QString lastResultCell(const LuminaireRegister::Luminaire &l)
-{
-    if (!l.lastOperation || !l.lastOutcome)
-        return cell({});
-    return QStringLiteral("<td>%1<br/><small>%2, %3</small></td>")
-        .arg(OperationRecord::outcomeText(*l.lastOutcome).toHtmlEscaped(),
-             Texts::Operation::title(*l.lastOperation).toHtmlEscaped(),
-             when(l.lastSeen).toHtmlEscaped());
-}
+    Grid(double pageWidth, const QFontMetricsF &metrics)
+    {
+        padding = metrics.averageCharWidth() * 0.6;
+        // As wide as the widest serial number: sixteen of the widest hex digit, three spaces.
+        double digit = 0;
+        for (const QChar c : QStringLiteral("0123456789ABCDEF"))
+            digit = std::max(digit, metrics.horizontalAdvance(c));
+        const double serial =
+            16 * digit + 3 * metrics.horizontalAdvance(QLatin1Char(' ')) + 2 * padding + 1;
+        const double rest = pageWidth - serial;
+        double shareSum = 0;
+        for (double share : shares)
+            shareSum += share;
+        double at = 0;
+        for (int c = 0; c < Columns; ++c) {
+            x[c] = at;
+            width[c] = c == Serial ? serial : rest * shares[c] / shareSum;
+            at += width[c];
+        }
+    }
+
+    QRectF textRect(int column, double top, double height) const
+    {
+        return QRectF(x[column] + padding, top + padding, width[column] - 2 * padding,
+                      height - 2 * padding);
+    }
+
+    double rowHeight(const QStringList &texts, const QFontMetricsF &metrics) const
+    {
+        double height = metrics.height();
+        for (int c = 0; c < Columns; ++c) {
+            const QRectF room(0, 0, width[c] - 2 * padding, 1e9);
+            height = std::max(height, metrics.boundingRect(room, WrapFlags, texts.at(c)).height());
+        }
+        return height + 2 * padding;
+    }
+};
 
 } // namespace
 
-HandoverReport::HandoverReport(const QList<LuminaireRegister::Luminaire> &luminaires,
-                               const QString &source, const QDateTime &made)
-    : m_luminaires(luminaires)
-    , m_source(source)
-    , m_made(made)
+HandoverReport::HandoverReport(const QList<Row> &rows, const Heading &heading)
+    : m_rows(rows)
+    , m_heading(heading)
 {}
-
-QString HandoverReport::title() const
-{
-    return Texts::Handover::title();
-}
-
-QString HandoverReport::pageNumber(int page, int pages)
-{
-    return Texts::Handover::pageNumber(page, pages);
-}
-
-QString HandoverReport::html() const
-{
-    QString html = QStringLiteral("<html><head><meta charset='utf-8'/><title>%1</title></head>"
-                                  "<body><h2>%1</h2><p>%2</p>")
-                       .arg(title().toHtmlEscaped(),
-                            Texts::Handover::made(m_made, Workplace::host(), Workplace::user(),
-                                                  int(m_luminaires.size()))
-                                .toHtmlEscaped());
-    if (!m_source.isEmpty())
-        html += QStringLiteral("<p>%1</p>").arg(Texts::Handover::source(m_source).toHtmlEscaped());
-    html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='4' width='100%' "
-                           "style='border-collapse:collapse'><thead><tr><th width='4%'>%1</th>"
-                           "<th width='26%'>%2</th><th width='22%'>%3</th>"
-                           "<th width='10%'>%4</th><th width='15%'>%5</th>"
-                           "<th width='23%'>%6</th></tr></thead><tbody>")
-                .arg(Texts::Handover::number(), Texts::Handover::place(),
-                     Texts::Handover::serialNumber(), Texts::Handover::firmware(),
-                     Texts::Handover::temperature(), Texts::Handover::lastResult());
-    int number = 0;
-    for (const LuminaireRegister::Luminaire &l : m_luminaires) {
-        html += QStringLiteral("<tr><td align='right'>%1</td>").arg(++number);
-        html += cell(l.place);
-        html += QStringLiteral("<td style='white-space:nowrap'>%1</td>")
-                    .arg(SerialNumber::shown(l.serialNumber));
-        html += cell(l.firmwareVersion.value_or(QString()));
-        html += cellWithTime(l.temperature ? Texts::temperature(*l.temperature) : QString(),
-                             l.temperatureAt);
-        html += lastResultCell(l);
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</tbody></table>"
-                           "<p><br/>%1: ________________________&nbsp;&nbsp;&nbsp;"
-                           "%2: ________________________</p></body></html>")
-                .arg(Texts::Handover::handedOver(), Texts::Handover::received());
-    return html;
-}
 
 bool HandoverReport::writePdf(const QString &path)
 {
@@ -110,42 +106,145 @@ bool HandoverReport::writePdf(const QString &path)
     }
     {
         QPdfWriter writer(&file);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-        writer.setTitle(title());
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        writer.setTitle(Texts::Handover::title());
         writer.setCreator(QStringLiteral("talvera-reader %1").arg(QStringLiteral(TALVERA_VERSION)));
+
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(8);
+        QFont bold = font;
+        bold.setBold(true);
+        QFont large = bold;
+        large.setPointSizeF(14);
+        const QFontMetricsF metrics(font, &writer);
+        const QFontMetricsF boldMetrics(bold, &writer);
+        const QFontMetricsF largeMetrics(large, &writer);
+
+        const QRectF area = writer.pageLayout().paintRectPixels(writer.resolution());
+        const double pageWidth = area.width();
+        const double footer = 2 * metrics.height();
+        const double bottom = area.height() - footer;
+        const Grid grid(pageWidth, metrics);
+        const double headerHeight = grid.rowHeight(titles(), boldMetrics);
+
+        // The heading, on the first page only.
+        QStringList heading{Texts::Handover::site(m_heading.site),
+                            Texts::Handover::period(m_heading.period),
+                            Texts::Handover::date(m_heading.date)};
+        if (!m_heading.madeBy.isEmpty())
+            heading.append(m_heading.madeBy);
+        const double headingHeight =
+            largeMetrics.height() * 1.5 + heading.size() * metrics.height() * 1.3;
+
+        // Pages laid out first, so that every page can say how many there are.
+        struct Placed
+        {
+            int row;
+            double top;
+            double height;
+        };
+        QList<QList<Placed>> pages(1);
+        double y = headingHeight + headerHeight;
+        const double tallest = bottom - headerHeight;
+        QList<QStringList> texts;
+        int ok = 0;
+        int remarks = 0;
+        int faults = 0;
+        int unfinished = 0;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            texts.append(cells(i + 1, m_rows.at(i)));
+            const double height = std::min(grid.rowHeight(texts.last(), metrics), tallest);
+            if (y + height > bottom && !pages.last().isEmpty()) {
+                pages.append(QList<Placed>());
+                y = headerHeight;
+            }
+            pages.last().append(Placed{i, y, height});
+            y += height;
+            if (const auto &result = m_rows.at(i).result) {
+                ok += result->kind() == ResultWords::Fine;
+                remarks += result->kind() == ResultWords::Remark;
+                faults += result->kind() == ResultWords::Fault;
+                unfinished += result->kind() == ResultWords::Unfinished;
+            }
+        }
+        const QString totals =
+            Texts::Handover::totals(int(m_rows.size()), ok, remarks, faults, unfinished);
+        const QRectF totalsRoom(0, 0, pageWidth, 1e9);
+        const double closing = metrics.height() +
+                               metrics.boundingRect(totalsRoom, WrapFlags, totals).height() +
+                               metrics.height() * 8;
+        // The totals and the signatures stay together, on the last table's page if they fit.
+        const bool closingPage = y + closing > bottom;
+        m_pages = int(pages.size()) + (closingPage ? 1 : 0);
 
         QPainter painter;
         if (!painter.begin(&writer)) {
             m_error = Texts::Handover::pdfNotStarted();
             return false;
         }
-        QTextDocument document;
-        document.documentLayout()->setPaintDevice(&writer);
-        QFont font = document.defaultFont();
-        font.setPointSizeF(9);
-        document.setDefaultFont(font);
-        document.setHtml(html());
-
-        // The page number goes below the text, on a line of its own.
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, &writer);
-        const qreal footer = 2 * metrics.height();
-        const QRectF area = writer.pageLayout().paintRectPixels(writer.resolution());
-        const QSizeF body(area.width(), area.height() - footer);
-        document.setPageSize(body);
-        const int pages = document.pageCount();
-        const QString made = title() + QStringLiteral(", ") + TimeFormat::shownDate(m_made.date());
-        for (int page = 0; page < pages; ++page) {
+        const QPen thin(Qt::black, 1);
+        const auto drawRow = [&](const QStringList &row, double top, double height) {
+            painter.setPen(thin);
+            for (int c = 0; c < Columns; ++c) {
+                const QRectF cell(grid.x[c], top, grid.width[c], height);
+                painter.drawRect(cell);
+                painter.save();
+                painter.setClipRect(cell);
+                painter.drawText(grid.textRect(c, top, height), WrapFlags, row.at(c));
+                painter.restore();
+            }
+        };
+        const auto drawFooter = [&](int page) {
+            painter.setFont(font);
+            const QRectF line(0, area.height() - footer, pageWidth, footer);
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignBottom,
+                             Texts::Handover::title() + QStringLiteral(", ") +
+                                 TimeFormat::shownDate(m_heading.date));
+            painter.drawText(line, Qt::AlignRight | Qt::AlignBottom,
+                             Texts::Handover::pageNumber(page, m_pages));
+        };
+        for (int page = 0; page < pages.size(); ++page) {
             if (page > 0)
                 writer.newPage();
-            painter.save();
-            painter.translate(0, -page * body.height());
-            document.drawContents(&painter, QRectF(QPointF(0, page * body.height()), body));
-            painter.restore();
-            const QRectF line(0, body.height(), body.width(), footer);
-            painter.drawText(line, Qt::AlignLeft | Qt::AlignBottom, made);
-            painter.drawText(line, Qt::AlignRight | Qt::AlignBottom, pageNumber(page + 1, pages));
+            double top = 0;
+            if (page == 0) {
+                painter.setFont(large);
+                painter.drawText(QRectF(0, 0, pageWidth, largeMetrics.height()),
+                                 Qt::AlignLeft | Qt::AlignTop, Texts::Handover::title());
+                painter.setFont(font);
+                double line = largeMetrics.height() * 1.5;
+                for (const QString &text : std::as_const(heading)) {
+                    painter.drawText(QRectF(0, line, pageWidth, metrics.height()),
+                                     Qt::AlignLeft | Qt::AlignTop, text);
+                    line += metrics.height() * 1.3;
+                }
+                top = headingHeight;
+            }
+            painter.setFont(bold);
+            drawRow(titles(), top, headerHeight);
+            painter.setFont(font);
+            for (const Placed &placed : std::as_const(pages.at(page)))
+                drawRow(texts.at(placed.row), placed.top, placed.height);
+            drawFooter(page + 1);
+        }
+        if (closingPage) {
+            writer.newPage();
+            y = 0;
+            drawFooter(m_pages);
+        }
+        painter.setFont(font);
+        y += metrics.height();
+        const QRectF totalsRect(0, y, pageWidth,
+                                metrics.boundingRect(totalsRoom, WrapFlags, totals).height());
+        painter.drawText(totalsRect, WrapFlags, totals);
+        y = totalsRect.bottom() + metrics.height() * 2;
+        for (const QString &who : {Texts::Handover::handedOver(), Texts::Handover::received()}) {
+            painter.drawText(QRectF(0, y, pageWidth, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignTop,
+                             who + QStringLiteral(": ") + Texts::Handover::signatureLine());
+            y += metrics.height() * 3;
         }
         painter.end();
     }

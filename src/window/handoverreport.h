@@ -1,36 +1,52 @@
 #ifndef HANDOVERREPORT_H
 #define HANDOVERREPORT_H
 
-#include "luminaireregister.h"
+#include "luminairerecord.h"
+#include "period.h"
+#include "resultwords.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QList>
 #include <QString>
 
-// The printable record a technician hands over with the luminaires: where each hangs, its serial
-// number, firmware, last temperature and last result, dated and with numbered pages.
+#include <optional>
+
+// The document a technician hands a customer to sign: the site, the period and the date; one row
+// per luminaire (place, serial number, firmware, light mode, last temperature, what its last
+// operation came to and when, the note), never split across pages, the column titles on every
+// page; the totals and the lines for both signatures. It names no file, computer or account
+// unless asked to. Made from values only, so it can be written on a thread of its own.
 class HandoverReport
 {
 public:
-    // source: the register the luminaires were read from, as LuminaireRegister::source() names it;
-    // said under the heading.
-    explicit HandoverReport(const QList<LuminaireRegister::Luminaire> &luminaires,
-                            const QString &source = {},
-                            const QDateTime &made = QDateTime::currentDateTime());
+    struct Row
+    {
+        LuminaireRecord luminaire;
+        // What the luminaire's last answered operation came to; none when it never answered.
+        std::optional<ResultWords> result;
+    };
 
-    QString title() const;
-    QString html() const;
-    // A4 PDF, written whole or not at all.
+    struct Heading
+    {
+        QString site;
+        Period period;
+        QDate date = QDate::currentDate();
+        // Where and from which register it was made, when asked for; empty otherwise.
+        QString madeBy;
+    };
+
+    HandoverReport(const QList<Row> &rows, const Heading &heading);
+
+    // A4 landscape PDF, written whole or not at all.
     bool writePdf(const QString &path);
     QString errorString() const { return m_error; }
-
-    static QString pageNumber(int page, int pages);
+    int pageCount() const { return m_pages; }
 
 private:
-    QList<LuminaireRegister::Luminaire> m_luminaires;
-    QString m_source;
-    QDateTime m_made;
+    QList<Row> m_rows;
+    Heading m_heading;
     QString m_error;
+    int m_pages = 0;
 };
 
 #endif // HANDOVERREPORT_H

@@ -1,6 +1,7 @@
 #ifndef LOGHTML_H
 #define LOGHTML_H
 
+#include "logcolours.h"
 #include "logkind.h"
 
 #include <QString>
@@ -11,7 +12,8 @@
 class LogHtml
 {
 public:
-    static QString line(LogKind kind, const QString &text, const QString &time);
+    static QString line(LogKind kind, const QString &text, const QString &time,
+                        const LogColours &colours = LogColours::light());
 };
 
 #endif // LOGHTML_H

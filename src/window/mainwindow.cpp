@@ -1,7 +1,8 @@
 #include "mainwindow.h"
-#include "enteredtext.h"
+#include "logfile.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
+#include "operationkeys.h"
 #include "operations.h"
 #include "portchoice.h"
 #include "registercopyactions.h"
@@ -12,20 +13,19 @@
 #include "serverdialog.h"
 #include "texts.h"
 #include "timeformat.h"
+#include "typedfields.h"
 #include "ui_mainwindow.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
-#include <QSaveFile>
-#include <QScopedValueRollback>
+#include <QMessageBox>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTime>
 #include <QToolButton>
 
@@ -57,12 +57,17 @@ MainWindow::MainWindow(QWidget *parent)
             ui->lineEdit_response->setText(Texts::Window::noAnswer());
             return;
         }
-        showLuminaireStatus(read);
         // Editable before the number goes in, so that its place and note can be typed at once.
         ui->lineEdit_response->setReadOnly(false);
         ui->lineEdit_response->setText(SerialNumber::shown(read));
+        // The round goes on at the keyboard: the place of the luminaire just read is typed next.
+        if (ui->lineEdit_place->isEnabled() && isActiveWindow()) {
+            ui->lineEdit_place->setFocus(Qt::OtherFocusReason);
+            ui->lineEdit_place->selectAll();
+        }
     });
     ui->setupUi(this);
+    applyLogColours();
     ui->label_typedProblem->hide();
     registerState = new QLabel(this);
     statusBar()->addPermanentWidget(registerState);
@@ -88,11 +93,15 @@ MainWindow::MainWindow(QWidget *parent)
     });
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::followSending);
-    connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::loadTypedFields);
-    connect(ui->lineEdit_place, &QLineEdit::returnPressed, this,
-            [this] { saveTypedField(int(LuminaireRegister::Field::Place)); });
-    connect(ui->lineEdit_note, &QLineEdit::returnPressed, this,
-            [this] { saveTypedField(int(LuminaireRegister::Field::Note)); });
+    connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::followField);
+    typedFields = new TypedFields(ui->lineEdit_place, ui->lineEdit_note, runner, this);
+    connect(typedFields, &TypedFields::written, this, [this] {
+        showRegisterState();
+        refreshRegisterWindow();
+    });
+    connect(typedFields, &TypedFields::told, this,
+            [this](const QString &message) { statusBar()->showMessage(message); });
+    connect(typedFields, &TypedFields::refused, this, &MainWindow::showTypedProblem);
     // Typed without the mouse, right after reading the luminaire.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated,
             ui->lineEdit_place, [this] {
@@ -102,6 +111,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowTitle(
         QCoreApplication::translate("MainWindow", "ТАЛВЕРА Считыватель серийных номеров v. %1")
             .arg(QStringLiteral(TALVERA_VERSION)));
+    setUpKeys();
     ui->comboBox_baudrates->addItem(QString::number(Operations::BaudRate));
     ui->comboBox_com_ports->refill();
     addToLog(Texts::Operation::startHint(), Info);
@@ -173,8 +183,9 @@ void MainWindow::showSendingState()
     sendingState->setToolTip(state.problem.isEmpty() ? sender->setting().shown() : state.problem);
     if (state.problem != sendingProblem) {
         sendingProblem = state.problem;
+        // The sentence in the status bar; the server's own words in the tooltip beside it.
         if (!sendingProblem.isEmpty())
-            statusBar()->showMessage(sendingProblem);
+            statusBar()->showMessage(Texts::Team::headline(sendingProblem));
     }
 }
 
@@ -239,8 +250,15 @@ void MainWindow::showRegisterState()
 // Read before this operation is recorded: what the register knew until now.
 void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
 {
-    if (!runner->isRecording())
+    // Without a register nothing is known of any luminaire: why nothing is kept stays said.
+    if (!runner->isRecording()) {
+        const QString problem = runner->registerProblem();
+        if (problem.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(Texts::Window::notRecordingBecause(problem));
         return;
+    }
     const auto known = runner->knownLuminaire(serialNumber);
     if (!known || !known->lastSeen.isValid()) {
         statusBar()->showMessage(Texts::Window::newLuminaire());
@@ -250,50 +268,75 @@ void MainWindow::showLuminaireStatus(const QByteArray &serialNumber)
         Texts::Window::knownLuminaire(known->place, known->note, known->lastSeen));
 }
 
+// The status bar describes the luminaire whose serial number stands in the field, or nothing:
+// never the one before.
+void MainWindow::followField()
+{
+    loadTypedFields();
+    QByteArray serialNumber;
+    const bool named = SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber);
+    // What was typed for another luminaire and not saved is what the status bar says instead.
+    if (!typedFields->owner().isEmpty() && typedFields->owner() != serialNumber)
+        return;
+    if (named)
+        showLuminaireStatus(serialNumber);
+    else
+        statusBar()->clearMessage();
+}
+
 // The place and note fields belong to the luminaire whose serial number stands in the field.
 void MainWindow::loadTypedFields()
 {
-    QByteArray serialNumber;
-    const bool named = runner->isRecording() &&
-                       SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber);
-    const auto known = named ? runner->knownLuminaire(serialNumber) : std::nullopt;
-    ui->lineEdit_place->setText(known ? known->place : QString());
-    ui->lineEdit_note->setText(known ? known->note : QString());
-    ui->lineEdit_place->setEnabled(named);
-    ui->lineEdit_note->setEnabled(named);
-    showTypedProblem({});
+    typedFields->follow(ui->lineEdit_response->text());
 }
 
-void MainWindow::showTypedProblem(const QString &problem)
+bool MainWindow::saveTypedFields()
 {
-    ui->label_typedProblem->setText(problem);
-    ui->label_typedProblem->setVisible(!problem.isEmpty());
+    return typedFields->saveAll();
 }
 
-void MainWindow::saveTypedField(int field)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
-    QByteArray serialNumber;
-    if (!SerialNumber::fromText(ui->lineEdit_response->text(), serialNumber))
-        return;
-    const auto which = LuminaireRegister::Field(field);
-    const bool place = which == LuminaireRegister::Field::Place;
-    QLineEdit *edit = place ? ui->lineEdit_place : ui->lineEdit_note;
-    // A text refused stays in the field as typed, with the reason beside it.
-    const QString refused = EnteredText::check(edit->text(), place ? EnteredText::Field::Place
-                                                                   : EnteredText::Field::Note);
-    showTypedProblem(refused);
-    if (!refused.isEmpty()) {
-        edit->setFocus(Qt::OtherFocusReason);
+    if (saveTypedFields()) {
+        QMainWindow::closeEvent(event);
         return;
     }
-    if (runner->saveField(serialNumber, which, edit->text())) {
-        const QString shown = SerialNumber::shown(serialNumber);
-        statusBar()->showMessage(which == LuminaireRegister::Field::Place
-                                     ? Texts::Window::placeSaved(shown)
-                                     : Texts::Window::noteSaved(shown));
-    }
-    showRegisterState();
-    refreshRegisterWindow();
+    const auto answer = QMessageBox::question(
+        this, Texts::Window::unsavedTitle(),
+        Texts::Window::closeWithoutSaving(SerialNumber::shown(typedFields->owner()),
+                                          typedFields->problem()),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyLogColours();
+    QMainWindow::changeEvent(event);
+}
+
+// The log follows the desktop: its own colours on white under a light palette, the palette's
+// page with readable shades of the same colours under a dark one. Lines already written change
+// with it.
+void MainWindow::applyLogColours()
+{
+    LogColours::apply(ui->textBrowser, palette(), logColours);
+}
+
+// Every button is pressed from the keyboard too, while the hands are on it for the place and the
+// note.
+void MainWindow::setUpKeys()
+{
+    OperationKeys::bind(this, ui->pushButton_request, OperationKind::SerialNumber, Qt::Key_F5);
+    OperationKeys::bind(this, ui->pushButton, OperationKind::Off, Qt::CTRL | Qt::Key_1);
+    OperationKeys::bind(this, ui->pushButton_2, OperationKind::Standby, Qt::CTRL | Qt::Key_2);
+    OperationKeys::bind(this, ui->pushButton_3, OperationKind::Alarm, Qt::CTRL | Qt::Key_3);
+    OperationKeys::bind(this, ui->pushButton_4, OperationKind::Temperature, Qt::CTRL | Qt::Key_4);
+    OperationKeys::bind(this, ui->pushButton_version, OperationKind::Version, Qt::CTRL | Qt::Key_5);
 }
 
 void MainWindow::setControlsEnabled(bool enabled)
@@ -310,8 +353,8 @@ void MainWindow::setControlsEnabled(bool enabled)
 
 void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
 {
-    ui->textBrowser->append(
-        LogHtml::line(::LogKind(kind), text, TimeFormat::logTime(QTime::currentTime())));
+    ui->textBrowser->append(LogHtml::line(::LogKind(kind), text,
+                                          TimeFormat::logTime(QTime::currentTime()), logColours));
     // Serial I/O blocks this thread; letting events through here keeps the window painted.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -322,6 +365,8 @@ void MainWindow::runOperation(OperationKind kind)
     // operation runs must not start another inside it.
     if (runner->isRunning())
         return;
+    // What was typed belongs to the luminaire in the field, which the read may replace.
+    saveTypedFields();
     OperationRunner::Request request;
     request.kind = kind;
     request.port = ui->comboBox_com_ports->currentText().trimmed();
@@ -361,35 +406,15 @@ void MainWindow::showOutcome(const OperationRunner::Outcome &outcome)
 
 QString MainWindow::logText() const
 {
-    // Shown with no-break spaces so that the indents and the gap after the time stay; the
-    // text carries plain ones, as talvera-cli prints it.
-    QString text;
-    for (QTextBlock block = ui->textBrowser->document()->begin(); block.isValid();
-         block = block.next()) {
-        if (!block.text().isEmpty())
-            text += block.text().replace(QChar::Nbsp, QLatin1Char(' ')) + QLatin1Char('\n');
-    }
-    return text;
+    return LogFile::plainText(ui->textBrowser->document());
 }
 
 bool MainWindow::saveLog(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    QByteArray bytes;
-    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
-        const std::unique_ptr<QTextDocument> shown(ui->textBrowser->document()->clone());
-        shown->setMetaInformation(QTextDocument::DocumentTitle,
-                                  Texts::Window::logTitle(QDateTime::currentDateTime()));
-        bytes = shown->toHtml().toUtf8();
-    } else {
-        bytes = logText().toUtf8();
-    }
-    QSaveFile file(path);
-    const bool saved =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    statusBar()->showMessage(saved ? Texts::Window::logSaved(path)
-                                   : Texts::Window::logNotSaved(path, file.errorString()));
-    return saved;
+    const QString error = LogFile::save(path, ui->textBrowser->document(), logColours);
+    statusBar()->showMessage(error.isEmpty() ? Texts::Window::logSaved(path)
+                                             : Texts::Window::logNotSaved(path, error));
+    return error.isEmpty();
 }
 
 void MainWindow::on_action_saveLog_triggered()
@@ -462,4 +487,10 @@ void MainWindow::on_pushButton_4_clicked()
 void MainWindow::on_pushButton_version_clicked()
 {
     runOperation(OperationKind::Version);
+}
+
+void MainWindow::showTypedProblem(const QString &problem)
+{
+    ui->label_typedProblem->setText(problem);
+    ui->label_typedProblem->setVisible(!problem.isEmpty());
 }

@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "logcolours.h"
 #include "logkind.h"
 #include "operationkind.h"
 #include "operationrunner.h"
@@ -18,6 +19,7 @@ QT_END_NAMESPACE
 class QLabel;
 class QToolButton;
 class RegisterWindow;
+class TypedFields;
 class Serial;
 
 class MainWindow : public QMainWindow
@@ -53,6 +55,13 @@ public:
     QString logText() const;
     // Opens the register window, or brings it to the front.
     RegisterWindow *showRegisterWindow();
+    // Saves what was typed into the place and note fields to the luminaire they belong to; false,
+    // with the text left in its field and the technician told, when the register refuses it.
+    bool saveTypedFields();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private slots:
     void on_pushButton_request_clicked();
@@ -72,7 +81,9 @@ private:
     void showRegisterState();
     void showLuminaireStatus(const QByteArray &serialNumber);
     void loadTypedFields();
-    void saveTypedField(int field);
+    void followField();
+    void setUpKeys();
+    void applyLogColours();
     // Why a place or a note typed was refused, beside the fields; nothing when empty.
     void showTypedProblem(const QString &problem);
     void startSending();
@@ -93,6 +104,9 @@ private:
     qint64 sentWaiting = -1;
     QPointer<RegisterWindow> registerWindow;
     QString logFolder;
+    TypedFields *typedFields = nullptr;
+    // The log's colours as the desktop's palette asks for them.
+    LogColours logColours = LogColours::light();
 };
 
 #endif // MAINWINDOW_H

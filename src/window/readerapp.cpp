@@ -1,5 +1,6 @@
 #include "readerapp.h"
 #include "mainwindow.h"
+#include "qttranslation.h"
 #include "standardstreams.h"
 #include "stopsignals.h"
 
@@ -13,12 +14,17 @@ int runReader(int argc, char *argv[], const std::function<void(MainWindow &)> &s
     // Where the port that last answered is kept between runs.
     QApplication::setOrganizationName(QStringLiteral("Talvera"));
     QApplication::setApplicationName(QStringLiteral("talvera-reader"));
+    QtTranslation::install();
     MainWindow window;
     // A kill, a closed terminal or the end of the desktop session quits as closing the window
     // does: an operation under way runs to its end, the luminaire's reset included, and the
     // program quits once it returns to the event loop.
     StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&window] {
+        // Nobody is there to be asked: what was typed is saved if the register takes it.
+        window.saveTypedFields();
+        QCoreApplication::quit();
+    });
     window.show();
     if (shown)
         shown(window);

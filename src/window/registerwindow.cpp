@@ -1,13 +1,18 @@
 #include "registerwindow.h"
 #include "enteredtextdelegate.h"
-#include "handoverreport.h"
+#include "handoverjob.h"
 #include "loghtml.h"
 #include "luminairehistorymodel.h"
 #include "luminairetablemodel.h"
+#include "periodbar.h"
+#include "reportdialog.h"
+#include "resultwords.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
 #include "ui_registerwindow.h"
+#include "windowmemory.h"
+#include "workplace.h"
 
 #include <QApplication>
 #include <QDate>
@@ -15,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -24,6 +30,9 @@
 #include <algorithm>
 
 namespace {
+
+// Where the window keeps its size, place and columns between runs.
+const QString memoryKey = QStringLiteral("registerWindow");
 
 // When an operation of the history started, in the place where the log shows the time.
 QString historyTime(const QDateTime &started)
@@ -43,9 +52,20 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
           new LuminaireTableModel(m_reading ? m_reading.get() : recording, recording, this))
     , m_history(new LuminaireHistoryModel(m_reading ? m_reading.get() : recording, this))
     , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    , m_periodBar(new PeriodBar(this))
 {
     ui->setupUi(this);
-    ui->buttonBox->button(QDialogButtonBox::Close)->setText(Texts::RegisterView::close());
+    QPushButton *close = ui->buttonBox->button(QDialogButtonBox::Close);
+    close->setText(Texts::RegisterView::close());
+    // Enter belongs to the search and the table: it never closes the window.
+    close->setAutoDefault(false);
+    close->setDefault(false);
+    applyLogColours();
+    m_periodBar->setObjectName(QStringLiteral("periodBar"));
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->splitter), m_periodBar);
+    connect(m_periodBar, &PeriodBar::periodChanged, this, &RegisterWindow::setPeriod);
+    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this,
+            &RegisterWindow::reject);
     showSource();
 
     QTableView *table = ui->tableView_luminaires;
@@ -74,6 +94,7 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     };
     for (int column = 0; column < LuminaireTableModel::ColumnCount; ++column)
         table->setColumnWidth(column, widths[column]);
+    WindowMemory::restoreTable(table, memoryKey);
     ui->splitter->setStretchFactor(0, 3);
     ui->splitter->setStretchFactor(1, 2);
 
@@ -131,12 +152,16 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     addScopeMenu(ui->pushButton_report, Texts::RegisterView::saveReportTitle(),
                  Texts::RegisterView::reportFileName(QDate::currentDate()),
                  Texts::RegisterView::pdfFilter(), QStringLiteral("pdf"),
-                 &RegisterWindow::saveReport);
+                 &RegisterWindow::saveReport, &RegisterWindow::askReport);
     showHistory();
+    WindowMemory::restoreGeometry(this, memoryKey, size());
 }
 
 RegisterWindow::~RegisterWindow()
 {
+    // A report being written is let finish.
+    delete m_report;
+    rememberLayout();
     // The rows read hold the reading register's connection, which goes before the models do.
     m_luminaires->letGo();
     m_history->letGo();
@@ -195,7 +220,8 @@ void RegisterWindow::useWaitingRegister()
 
 void RegisterWindow::addScopeMenu(QPushButton *button, const QString &title, const QString &name,
                                   const QString &filter, const QString &suffix,
-                                  bool (RegisterWindow::*save)(const QString &, Scope))
+                                  bool (RegisterWindow::*save)(const QString &, Scope),
+                                  bool (RegisterWindow::*ask)())
 {
     auto *menu = new QMenu(button);
     QAction *selected = menu->addAction(QString());
@@ -211,7 +237,9 @@ void RegisterWindow::addScopeMenu(QPushButton *button, const QString &title, con
     for (const auto &[action, scope] :
          {std::pair{selected, Scope::Selected}, std::pair{shown, Scope::Shown}}) {
         connect(action, &QAction::triggered, this,
-                [this, title, name, filter, suffix, save, scope = scope] {
+                [this, title, name, filter, suffix, save, ask, scope = scope] {
+                    if (ask && !(this->*ask)())
+                        return;
                     const QString path = askPath(title, name, filter, suffix);
                     if (!path.isEmpty())
                         (this->*save)(path, scope);
@@ -321,7 +349,8 @@ void RegisterWindow::showMoreHistory()
         const OperationRecord operation = m_history->operation(m_historyShown);
         const QString time = historyTime(operation.started);
         for (const OperationRecord::Entry &entry : operation.entries)
-            ui->textBrowser_history->append(LogHtml::line(entry.kind, entry.text, time));
+            ui->textBrowser_history->append(
+                LogHtml::line(entry.kind, entry.text, time, m_logColours));
     }
     bar->setValue(position);
 }
@@ -392,7 +421,7 @@ bool RegisterWindow::exportLuminaires(const QString &path)
     const QString search = m_luminaires->search();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = saveWhole(path, reading(), [&](QSaveFile &file) {
-        return reading()->exportLuminairesCsv(&file, search);
+        return reading()->exportLuminairesCsv(&file, search, period());
     });
     QApplication::restoreOverrideCursor();
     tell(error.isEmpty() ? Texts::RegisterView::luminairesSaved(reading()->source(), path)
@@ -405,7 +434,7 @@ bool RegisterWindow::exportHistory(const QString &path, Scope scope)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::optional<QList<QByteArray>> serialNumbers = chosenSerialNumbers(scope);
     const QString error = saveWhole(path, reading(), [&](QSaveFile &file) {
-        return serialNumbers && reading()->exportHistoryCsv(&file, *serialNumbers);
+        return serialNumbers && reading()->exportHistoryCsv(&file, *serialNumbers, period());
     });
     QApplication::restoreOverrideCursor();
     tell(error.isEmpty() ? Texts::RegisterView::historySaved(reading()->source(), path)
@@ -413,18 +442,138 @@ bool RegisterWindow::exportHistory(const QString &path, Scope scope)
     return error.isEmpty();
 }
 
+bool RegisterWindow::askReport()
+{
+    ReportDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_reportDetails = dialog.withDetails();
+    return true;
+}
+
 bool RegisterWindow::saveReport(const QString &path, Scope scope)
 {
+    if (m_report)
+        return false;
+    // The values are read here, where the register's connection lives; the pages are laid out
+    // and written on the report's own thread.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto luminaires = chosenLuminaires(scope);
-    HandoverReport report(luminaires.value_or(QList<LuminaireRegister::Luminaire>()),
-                          reading()->source());
-    const bool written = luminaires && report.writePdf(path);
+    const auto chosen = chosenLuminaires(scope);
+    if (!chosen) {
+        QApplication::restoreOverrideCursor();
+        const QString why = reading()->takeReadFailure();
+        tell(Texts::RegisterView::notSavedTo(
+            path, why.isEmpty() ? Texts::RegisterView::registerNotRead() : why));
+        return false;
+    }
+    QList<HandoverReport::Row> rows;
+    for (const LuminaireRegister::Luminaire &l : *chosen) {
+        HandoverReport::Row row{l, std::nullopt};
+        if (l.lastSeen.isValid()) {
+            if (const auto last = reading()->lastAnswered(l.serialNumber))
+                row.result = ResultWords(*last);
+        }
+        rows.append(row);
+    }
     QApplication::restoreOverrideCursor();
-    QString why = luminaires ? report.errorString() : reading()->takeReadFailure();
-    if (why.isEmpty())
-        why = Texts::RegisterView::registerNotRead();
-    tell(written ? Texts::RegisterView::reportSaved(reading()->source(), path)
-                 : Texts::RegisterView::notSavedTo(path, why));
-    return written;
+    HandoverReport::Heading heading;
+    heading.site = ReportDialog::rememberedSite();
+    heading.period = period();
+    const QString source = reading()->source();
+    if (m_reportDetails)
+        heading.madeBy = Texts::Handover::madeBy(Workplace::host(), Workplace::user(), source);
+    m_report = new HandoverJob(HandoverReport(rows, heading), path, this);
+    connect(m_report, &HandoverJob::finished, this, [this, path, source](const QString &error) {
+        m_report->deleteLater();
+        m_report = nullptr;
+        ui->pushButton_report->setEnabled(readingRegister()->isOpen());
+        tell(error.isEmpty() ? Texts::RegisterView::reportSaved(source, path)
+                             : Texts::RegisterView::notSavedTo(path, error));
+        emit reportFinished(error.isEmpty());
+    });
+    ui->pushButton_report->setEnabled(false);
+    tell(Texts::Handover::making());
+    m_report->start();
+    return true;
+}
+
+Period RegisterWindow::period() const
+{
+    return m_periodBar->period();
+}
+
+void RegisterWindow::setPeriod(const Period &period)
+{
+    const QByteArray current = currentSerialNumber();
+    m_history->setPeriod(period);
+    m_luminaires->setPeriod(period);
+    select(current);
+    showHistory();
+}
+
+void RegisterWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The search and the table have had their say; the window stays.
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        // A search is cleared before the window goes.
+        if (focusWidget() == ui->lineEdit_search && !ui->lineEdit_search->text().isEmpty()) {
+            ui->lineEdit_search->clear();
+            event->accept();
+            return;
+        }
+        // Esc gives up the cell being typed, not the window.
+        if (typing()) {
+            const QList<QWidget *> editors =
+                ui->tableView_luminaires->viewport()->findChildren<QWidget *>(
+                    Qt::FindDirectChildrenOnly);
+            for (QWidget *editor : editors) {
+                if (!editor->isHidden())
+                    emit ui->tableView_luminaires->itemDelegate()->closeEditor(
+                        editor, QAbstractItemDelegate::RevertModelCache);
+            }
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Its frame is known now: the whole window, frame and all, goes within the screen.
+void RegisterWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    WindowMemory::fitOnScreen(this);
+}
+
+void RegisterWindow::hideEvent(QHideEvent *event)
+{
+    rememberLayout();
+    QDialog::hideEvent(event);
+}
+
+void RegisterWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyLogColours();
+    QDialog::changeEvent(event);
+}
+
+// The history looks as the main window's log does.
+void RegisterWindow::applyLogColours()
+{
+    LogColours::apply(ui->textBrowser_history, palette(), m_logColours);
+}
+
+void RegisterWindow::rememberLayout()
+{
+    WindowMemory::saveGeometry(this, memoryKey);
+    WindowMemory::saveTable(ui->tableView_luminaires, memoryKey);
 }

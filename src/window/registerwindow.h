@@ -1,7 +1,9 @@
 #ifndef REGISTERWINDOW_H
 #define REGISTERWINDOW_H
 
+#include "logcolours.h"
 #include "luminaireregister.h"
+#include "period.h"
 
 #include <QDialog>
 
@@ -14,7 +16,9 @@ QT_END_NAMESPACE
 
 class LuminaireHistoryModel;
 class LuminaireTableModel;
+class PeriodBar;
 class QPushButton;
+class HandoverJob;
 
 // The technician's register at a glance: every luminaire met, found by serial number, place or
 // note as the search is typed; place and note typed in the table; the chosen luminaire's
@@ -46,7 +50,15 @@ public:
     // Each writes the whole file or leaves none, and says how it went in the window.
     bool exportLuminaires(const QString &path);
     bool exportHistory(const QString &path, Scope scope);
+    // Made on a thread of its own, the window working on meanwhile; reportFinished() says how it
+    // went. False when another report is still being made.
     bool saveReport(const QString &path, Scope scope);
+    // Whether the next report says where it was made and from which register.
+    void setReportDetails(bool details) { m_reportDetails = details; }
+
+    // The days shown, exported and reported.
+    Period period() const;
+    PeriodBar *periodBar() const { return m_periodBar; }
 
     // Operations of the chosen luminaire shown at a time; more follow as the history is scrolled.
     static constexpr int HistoryChunk = 50;
@@ -54,9 +66,20 @@ public:
 signals:
     // A place or a note was written to the register from the table.
     void fieldSaved(const QByteArray &serialNumber);
+    void reportFinished(bool written);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void search(const QString &text);
+    void setPeriod(const Period &period);
+    void rememberLayout();
+    void applyLogColours();
+    bool askReport();
     void showHistory();
     void showMoreHistory();
     void select(const QByteArray &serialNumber);
@@ -72,7 +95,8 @@ private:
                     const QString &suffix);
     void addScopeMenu(QPushButton *button, const QString &title, const QString &name,
                       const QString &filter, const QString &suffix,
-                      bool (RegisterWindow::*save)(const QString &, Scope));
+                      bool (RegisterWindow::*save)(const QString &, Scope),
+                      bool (RegisterWindow::*ask)() = nullptr);
 
     Ui_RegisterWindow *ui;
     LuminaireRegister *m_recording;
@@ -86,6 +110,10 @@ private:
     // The register changed while a place or a note was being typed.
     bool m_stale = false;
     QString m_folder;
+    PeriodBar *m_periodBar;
+    HandoverJob *m_report = nullptr;
+    bool m_reportDetails = false;
+    LogColours m_logColours = LogColours::light();
 };
 
 #endif // REGISTERWINDOW_H
