@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -581,6 +582,38 @@ void benchRegister(Table &table)
     table.goal(QStringLiteral("10 CSV export of every luminaire (%L1)").arg(Luminaires),
                Table::value(median(exportMs), "ms"), QStringLiteral("a fixed limit"),
                QStringLiteral("—"), QStringLiteral("≤ 2 s"), median(exportMs) <= 2000);
+    // The same rows in the same order, by the tool and by SQLite's own shell, side by side.
+    {
+        LuminaireRegister exporting;
+        exporting.open(path);
+        const QString shellCsv = dir.filePath(QStringLiteral("shell.csv"));
+        QList<double> toolMs;
+        QList<double> shellMs;
+        for (int r = 0; r < Repeats; ++r) {
+            QFile out(csv);
+            qint64 start = wallNs();
+            if (!out.open(QIODevice::WriteOnly) || !exporting.exportLuminairesCsv(&out))
+                table.error(QStringLiteral("register: the CSV export failed"));
+            out.close();
+            toolMs.append((wallNs() - start) / 1e6);
+            QProcess shell;
+            shell.setStandardOutputFile(shellCsv);
+            start = wallNs();
+            shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), path,
+                                                    RegisterReader::luminaireSelect() +
+                                                        QStringLiteral(" ORDER BY serial_number")});
+            if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
+                table.error(
+                    QStringLiteral("register: sqlite3 -csv failed (is sqlite3 installed?)"));
+            shellMs.append((wallNs() - start) / 1e6);
+        }
+        const double ratio = median(toolMs) / median(shellMs);
+        table.goal(QStringLiteral("10 CSV export of every luminaire, against sqlite3 -csv of the "
+                                  "same rows"),
+                   Table::value(median(toolMs), "ms"),
+                   QStringLiteral("sqlite3 -csv %1 ms").arg(median(shellMs), 0, 'f', 0),
+                   Table::ratio(ratio), QStringLiteral("≤ 2×"), ratio <= 2.0);
+    }
     table.info(QStringLiteral("10 CSV of every luminaire, size"),
                Table::value(fileSize(csv) / 1048576.0, "MiB"), QStringLiteral("—"),
                QStringLiteral("—"));

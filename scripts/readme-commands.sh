@@ -36,6 +36,15 @@ grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/luminaires.csv"
 build/src/talvera-cli --export-register "$XDG_DATA_HOME/today.csv" --since "$(date +%F)" \
     --until "$(date +%d.%m.%Y)"
 grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/today.csv"
+step backup and restore
+# The README's move, onto the same computer: the register comes back whole, the old one kept.
+usb=$(mktemp -d)
+build/src/talvera-cli --backup-register "$usb/talvera-register.sqlite"
+build/src/talvera-cli --restore-register "$usb/talvera-register.sqlite"
+ls "$XDG_DATA_HOME"/talvera/register.sqlite.before-restore-* >/dev/null
+build/src/talvera-cli --export-register "$XDG_DATA_HOME/luminaires.csv" --search "этаж 3"
+grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/luminaires.csv"
+rm -rf "$usb"
 kill "$sim"; wait "$sim" || true
 rm -f "$sim_out"
 

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libqt6sql6-sqlite libqt6sql6-psql libpq-dev qt6-translations-l10n
-          postgresql openssl poppler-utils python3
+          postgresql openssl poppler-utils python3 sqlite3
           xvfb xauth fonts-dejavu-core
           dpkg-dev desktop-file-utils
           libmodbus-dev

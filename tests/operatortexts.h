@@ -244,6 +244,26 @@ inline QString keptMode(const QString &mode)
     return modeSet + mode + alreadyInMode;
 }
 
+// Why a text given to the tool is refused where it enters.
+inline const QString placeField = QStringLiteral("Место");
+inline const QString noteField = QStringLiteral("Примечание");
+inline QString refusedCharacter(const QString &field, const QString &where, const QString &what,
+                                const QString &code)
+{
+    return QStringLiteral("%1: в %2 %3 %4 — такие символы не принимаются")
+        .arg(field, where, what, code);
+}
+inline QString refusedLineBreak(const QString &field, const QString &where, const QString &code)
+{
+    return QStringLiteral("%1 пишется в одну строку: в %2 перевод строки %3")
+        .arg(field, where, code);
+}
+// `count` and `limit` as a Russian reader writes them, with the noun that goes with the count.
+inline QString refusedLength(const QString &field, const QString &count, const QString &limit)
+{
+    return QStringLiteral("%1: %2, а можно не больше %3").arg(field, count, limit);
+}
+
 } // namespace Expected
 
 #endif // OPERATORTEXTS_H

@@ -102,7 +102,7 @@ void tst_MainWindow::form()
     }
 }
 
-// The log is saved and the register opened from the menu, each with its shortcut.
+// The log is saved, the register opened, backed up and restored from the menu.
 void tst_MainWindow::menu()
 {
     MainWindow window;
@@ -120,7 +120,10 @@ void tst_MainWindow::menu()
     QCOMPARE(entries,
              (QList<QPair<QString, QKeySequence>>{
                  {QStringLiteral("Сохранить журнал…"), QKeySequence(Qt::CTRL | Qt::Key_S)},
-                 {QStringLiteral("Реестр светильников…"), QKeySequence(Qt::CTRL | Qt::Key_R)}}));
+                 {QStringLiteral("Реестр светильников…"), QKeySequence(Qt::CTRL | Qt::Key_R)},
+                 {QString(), QKeySequence()},
+                 {QStringLiteral("Резервная копия реестра…"), QKeySequence()},
+                 {QStringLiteral("Восстановить реестр…"), QKeySequence()}}));
 }
 
 void tst_MainWindow::savesLog_data()

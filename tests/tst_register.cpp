@@ -453,19 +453,34 @@ void tst_Register::damagedFileIsSetAside_data()
 }
 
 // A damaged file is never written over: it is kept under a new name and a new register begins,
-// whether the damage shows on opening or only when the record is written.
+// whether the damage shows on opening or only when the record is written. A file no longer
+// recognisable as a database is taken for the register only at the register's own place.
 void tst_Register::damagedFileIsSetAside()
 {
     QFETCH(bool, window);
     QFETCH(bool, foundWhileWriting);
     QTemporaryDir dir;
+    // The register's own place: the window's in its test mode, talvera-cli's in its data folder.
+    QProcessEnvironment environment = cliEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+    const QString path = foundWhileWriting ? registerPath(dir)
+                         : window          ? LuminaireRegister::defaultPath()
+                                  : dir.filePath(QStringLiteral("talvera/register.sqlite"));
+    const auto clear = [&path] {
+        QDir folder = QFileInfo(path).absoluteDir();
+        for (const QString &name : folder.entryList({"register.sqlite*"}))
+            folder.remove(name);
+    };
+    clear();
+    const auto cleared = qScopeGuard(clear);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QByteArray damaged;
     if (foundWhileWriting) {
         {
             LuminaireRegister r;
-            QVERIFY(r.open(registerPath(dir)));
+            QVERIFY(r.open(path));
         }
-        QFile file(registerPath(dir));
+        QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         damaged = file.readAll();
         // Every page but the first, which holds the schema and the version.
@@ -477,7 +492,7 @@ void tst_Register::damagedFileIsSetAside()
         QCOMPARE(file.write(damaged), damaged.size());
     } else {
         damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x5A');
-        QFile file(registerPath(dir));
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
@@ -485,7 +500,7 @@ void tst_Register::damagedFileIsSetAside()
     QString told;
     if (window) {
         WindowHarness h;
-        h.window.useRegister(registerPath(dir));
+        h.window.useRegister(path);
         told = statusText(h.window);
         h.click(Widget::request);
         QCOMPARE(h.newLines(), (Lines{requestTitle, serialNumberShown}));
@@ -494,20 +509,20 @@ void tst_Register::damagedFileIsSetAside()
         QVERIFY(registerStateText(h.window).isEmpty());
     } else {
         ProgramRun cli(QStringLiteral(TALVERA_CLI),
-                       {"--port", device.portName(), "--register", registerPath(dir), "serial"},
-                       cliEnvironment());
+                       {"--port", device.portName(), "--register", path, "serial"}, environment);
         QVERIFY(cli.process().waitForFinished(30000));
         QCOMPARE(cli.process().exitCode(), 0);
         told = QString::fromUtf8(cli.process().readAllStandardError());
     }
-    const QStringList aside = QDir(dir.path()).entryList({"register.sqlite.damaged-*"});
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QStringList aside = folder.entryList({"register.sqlite.damaged-*"});
     QCOMPARE(aside.filter(QRegularExpression("\\d$")).size(), 1);
     QVERIFY2(told.contains(QStringLiteral("повреждён")) && told.contains(aside.first()),
              qPrintable(told));
-    QFile kept(dir.filePath(aside.first()));
+    QFile kept(folder.filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), damaged);
-    QCOMPARE(Snapshot(registerPath(dir)).count(QStringLiteral("operations")), 1);
+    QCOMPARE(Snapshot(path).count(QStringLiteral("operations")), 1);
 }
 
 // A register written by a newer tool is neither read as this one's nor changed.

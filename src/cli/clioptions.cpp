@@ -1,10 +1,14 @@
 #include "clioptions.h"
+#include "enteredtext.h"
 #include "luminaireregister.h"
+#include "registeridentity.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
 
 #include <QCoreApplication>
+
+#include <tuple>
 
 namespace {
 
@@ -39,11 +43,13 @@ CliOptions::CliOptions()
     , m_search(valued("search", Texts::Cli::searchOption(), "TEXT"))
     , m_since(valued("since", Texts::Cli::sinceOption(), "DATE"))
     , m_until(valued("until", Texts::Cli::untilOption(), "DATE"))
+    , m_backupRegister(valued("backup-register", Texts::Cli::backupRegisterOption(), "FILE"))
+    , m_restoreRegister(valued("restore-register", Texts::Cli::restoreRegisterOption(), "FILE"))
 {
     m_parser.setApplicationDescription(Texts::Cli::description());
     m_parser.addOptions({m_port, m_serial, m_listPorts, m_json, m_keepGoing, m_trace, m_register,
                          m_noRegister, m_place, m_note, m_exportRegister, m_search, m_since,
-                         m_until, m_sendRegister});
+                         m_until, m_sendRegister, m_backupRegister, m_restoreRegister});
     m_parser.addPositionalArgument(QStringLiteral("commands"),
                                    Texts::Cli::commandsArgument(CliSession::commandNames()),
                                    QStringLiteral("COMMAND..."));
@@ -74,6 +80,12 @@ QString CliOptions::search() const
     return m_parser.value(m_search);
 }
 
+QString CliOptions::copyPath() const
+{
+    return m_parser.isSet(m_backupRegister) ? m_parser.value(m_backupRegister)
+                                            : m_parser.value(m_restoreRegister);
+}
+
 QString CliOptions::parse(const QStringList &arguments)
 {
     if (!m_parser.parse(arguments))
@@ -89,7 +101,8 @@ QString CliOptions::parse(const QStringList &arguments)
     // Given twice, the last would win unnoticed and might name the wrong port or luminaire.
     // (--register is the exception: a file and a server may both be given.)
     for (const QCommandLineOption &option :
-         {m_port, m_serial, m_place, m_note, m_exportRegister, m_search, m_since, m_until}) {
+         {m_port, m_serial, m_place, m_note, m_exportRegister, m_search, m_since, m_until,
+          m_backupRegister, m_restoreRegister}) {
         const QStringList values = m_parser.values(option);
         if (values.size() > 1)
             return Texts::Cli::givenTwice(option.names().constFirst(), values);
@@ -104,6 +117,8 @@ QString CliOptions::parse(const QStringList &arguments)
     if (QString problem = checkRegister(); !problem.isEmpty())
         return problem;
     const bool fieldsGiven = m_parser.isSet(m_place) || m_parser.isSet(m_note);
+    if (m_parser.isSet(m_backupRegister) || m_parser.isSet(m_restoreRegister))
+        return checkCopy(commandsGiven, fieldsGiven);
     if (m_parser.isSet(m_sendRegister)) {
         if (m_session.server.isEmpty())
             return Texts::Cli::sendNeedsServer();
@@ -117,6 +132,9 @@ QString CliOptions::parse(const QStringList &arguments)
         if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven)
             return Texts::Cli::exportAlone();
         m_action = Action::ExportRegister;
+        if (QString problem = EnteredText::check(search(), EnteredText::Field::Search);
+            !problem.isEmpty())
+            return problem;
         return checkPeriod();
     }
     if (m_parser.isSet(m_search))
@@ -131,7 +149,8 @@ QString CliOptions::checkRegister()
 {
     if (m_parser.isSet(m_noRegister) &&
         (m_parser.isSet(m_register) || m_parser.isSet(m_place) || m_parser.isSet(m_note) ||
-         m_parser.isSet(m_exportRegister) || m_parser.isSet(m_sendRegister)))
+         m_parser.isSet(m_exportRegister) || m_parser.isSet(m_sendRegister) ||
+         m_parser.isSet(m_backupRegister) || m_parser.isSet(m_restoreRegister)))
         return Texts::Cli::noRegisterAlone();
     m_session.recording = !m_parser.isSet(m_noRegister);
     for (const QString &value : m_parser.values(m_register)) {
@@ -147,6 +166,23 @@ QString CliOptions::checkRegister()
             m_session.registerPath = value;
         }
     }
+    // A file that is not a register is named by mistake: nothing is opened, nothing written.
+    if (!m_session.registerPath.isEmpty())
+        return RegisterIdentity::refusal(m_session.registerPath);
+    return {};
+}
+
+QString CliOptions::checkCopy(bool commandsGiven, bool fieldsGiven)
+{
+    if (m_parser.isSet(m_backupRegister) && m_parser.isSet(m_restoreRegister))
+        return Texts::Cli::backupOrRestore();
+    if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven ||
+        m_parser.isSet(m_exportRegister) || m_parser.isSet(m_sendRegister) ||
+        m_parser.isSet(m_search) || m_parser.isSet(m_since) || m_parser.isSet(m_until))
+        return Texts::Cli::copyAlone();
+    if (!m_session.server.isEmpty())
+        return Texts::Cli::copyOfLocalOnly();
+    m_action = m_parser.isSet(m_backupRegister) ? Action::BackupRegister : Action::RestoreRegister;
     return {};
 }
 
@@ -171,10 +207,17 @@ QString CliOptions::checkPeriod()
 
 QString CliOptions::checkRun()
 {
-    if (m_parser.isSet(m_place))
-        m_session.place = m_parser.value(m_place);
-    if (m_parser.isSet(m_note))
-        m_session.note = m_parser.value(m_note);
+    // Refused here, before the port is opened, rather than by the register after the run.
+    for (const auto &[option, field, value] :
+         {std::tuple{m_place, EnteredText::Field::Place, &m_session.place},
+          std::tuple{m_note, EnteredText::Field::Note, &m_session.note}}) {
+        if (!m_parser.isSet(option))
+            continue;
+        const QString text = m_parser.value(option);
+        if (QString problem = EnteredText::check(text, field); !problem.isEmpty())
+            return problem;
+        *value = text;
+    }
     // As the window takes it: a name pasted with a space around it still names the port.
     m_session.port = m_parser.value(m_port).trimmed();
     m_session.json = json();

@@ -14,7 +14,16 @@
 class CliOptions
 {
 public:
-    enum class Action { Help, Version, ListPorts, SendRegister, ExportRegister, Run };
+    enum class Action {
+        Help,
+        Version,
+        ListPorts,
+        SendRegister,
+        ExportRegister,
+        BackupRegister,
+        RestoreRegister,
+        Run
+    };
 
     CliOptions();
 
@@ -26,6 +35,8 @@ public:
     bool json() const;
     bool trace() const;
     QString exportPath() const;
+    // The backup written, or the copy restored.
+    QString copyPath() const;
     QString search() const;
     // The days --since and --until narrow the export to; all time without them.
     Period period() const { return m_period; }
@@ -34,6 +45,7 @@ public:
 
 private:
     QString checkRegister();
+    QString checkCopy(bool commandsGiven, bool fieldsGiven);
     QString checkRun();
     QString checkPeriod();
 
@@ -53,6 +65,8 @@ private:
     QCommandLineOption m_note;
     QCommandLineOption m_exportRegister;
     QCommandLineOption m_search;
+    QCommandLineOption m_backupRegister;
+    QCommandLineOption m_restoreRegister;
     QCommandLineOption m_since;
     QCommandLineOption m_until;
     Period m_period;

@@ -3,6 +3,7 @@
 #include "luminaireregister.h"
 #include "operationrunner.h"
 #include "operations.h"
+#include "registercopy.h"
 #include "registersender.h"
 #include "serial.h"
 #include "serialnumber.h"
@@ -224,12 +225,46 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
                                  : Texts::Cli::exportedInstead(luminaireRegister.source()));
     // Written whole or not at all: a half-written export never stands under the name asked for.
     QSaveFile file(csvPath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !luminaireRegister.exportLuminairesCsv(&file, search, period) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));
+        return CommandFailed;
+    }
+    if (!luminaireRegister.exportLuminairesCsv(&file, search, period)) {
+        // The file, or the register it is read from: each says what happened to it.
+        if (file.error() != QFileDevice::NoError) {
+            CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));
+        } else {
+            const QString why = luminaireRegister.takeReadFailure();
+            CliOutput::tell(Texts::Cli::notExported(
+                why.isEmpty() ? Texts::RegisterView::registerNotRead() : why));
+        }
+        file.cancelWriting();
+        return CommandFailed;
+    }
+    if (!file.commit()) {
         CliOutput::tell(Texts::Cli::cannotWrite(csvPath, file.errorString()));
         return CommandFailed;
     }
     return server.isEmpty() || teamRead ? Succeeded : TeamNotRead;
+}
+
+CliSession::ExitCode CliSession::backupRegister(const QString &target)
+{
+    return copied(RegisterCopy::backup(localPath(), target));
+}
+
+CliSession::ExitCode CliSession::restoreRegister(const QString &copy)
+{
+    return copied(RegisterCopy::restore(copy, localPath()));
+}
+
+CliSession::ExitCode CliSession::copied(const RegisterCopy::Result &result)
+{
+    if (!result.ok) {
+        CliOutput::tell(result.message);
+        return result.refused ? UsageError : CommandFailed;
+    }
+    return CliOutput::printLine(result.message.toUtf8()) ? Succeeded : OutputLost;
 }
 
 CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)

@@ -3,6 +3,7 @@
 
 #include "operationkind.h"
 #include "period.h"
+#include "registercopy.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -66,6 +67,9 @@ public:
     // CSV.
     ExitCode exportRegister(const QString &csvPath, const QString &search,
                             const Period &period = {});
+    // Writes a backup copy of the register, or makes a copy the register; says how it went.
+    ExitCode backupRegister(const QString &target);
+    ExitCode restoreRegister(const QString &copy);
     // Sends what waits for the team register's server, until nothing does or an attempt fails.
     ExitCode sendRegister();
     // Set when a call to a server that stopped answering could not be ended (a send, a read for
@@ -94,6 +98,7 @@ private:
     QJsonObject jsonObject(const OperationRecord &record) const;
     void print(const QByteArray &line);
     ExitCode ended(bool failed) const;
+    static ExitCode copied(const RegisterCopy::Result &result);
 
     OperationRunner *m_runner = nullptr;
     bool m_sendingLeftRunning = false;

@@ -54,6 +54,10 @@ int main(int argc, char *argv[])
     case CliOptions::Action::ExportRegister:
         return leave(session, session.exportRegister(options.exportPath(), options.search(),
                                                      options.period()));
+    case CliOptions::Action::BackupRegister:
+        return session.backupRegister(options.copyPath());
+    case CliOptions::Action::RestoreRegister:
+        return session.restoreRegister(options.copyPath());
     case CliOptions::Action::Run:
         break;
     }

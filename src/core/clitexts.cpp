@@ -110,6 +110,20 @@ QString Cli::sinceAfterUntil()
     return QStringLiteral("--since is after --until: no day is in between");
 }
 
+QString Cli::backupRegisterOption()
+{
+    return QStringLiteral("Write a backup of the register to FILE and exit (no port is opened): "
+                          "one consistent copy, while other programs go on recording, read back "
+                          "before it is called written.");
+}
+
+QString Cli::restoreRegisterOption()
+{
+    return QStringLiteral("Make the backup FILE the register and exit (no port is opened): the "
+                          "copy is checked first; the register before it is kept beside it "
+                          "under a dated name. Refused while another program has it open.");
+}
+
 QString Cli::commandsArgument(const QStringList &commands)
 {
     return commands.join(QStringLiteral(", ")) + QLatin1Char('.');
@@ -134,6 +148,12 @@ each command with its lines and values, each luminaire that answered with its la
   talvera-cli --export-register luminaires.csv --search "этаж 3"
   talvera-cli --export-register may.csv --since 2024-05-01 --until 31.05.2024
 
+Backing the register up, and moving it to another computer: a backup is one file, written
+while the window and other runs go on recording; restoring it keeps the register it replaces
+beside it under a dated name. Restoring waits for the window and every other run to close it.
+  talvera-cli --backup-register /media/usb/talvera-register.sqlite
+  talvera-cli --restore-register /media/usb/talvera-register.sqlite
+
 With a team register on a PostgreSQL server, each record is kept locally first and sent in the
 background; what the server does not take before the exit waits locally for the next run
 (stderr says how many). The password comes from ~/.pgpass or the service file, never from here.
@@ -142,8 +162,11 @@ background; what the server does not take before the exit waits locally for the 
 
 Exit codes:
   0    every command succeeded (warnings allowed)
-  1    a command failed
-  2    usage error (nothing sent)
+  1    a command failed; with --export-register, --backup-register or --restore-register:
+       the register or the copy could not be read or written (a damaged one is said so)
+  2    usage error (nothing sent); also a text refused in --place, --note or --search
+       (a control character, a text-direction mark, longer than its limit), and a file
+       given as a register or a backup that is not one (left as it was)
   3    the port cannot be opened
   4    the output cannot be written (closed pipe, full disk, closed stdout): the run stops,
        the luminaire is put back at address 0, the rest of the log goes to stderr
@@ -180,7 +203,8 @@ QString Cli::listPortsAlone()
 QString Cli::noRegisterAlone()
 {
     return QStringLiteral("--no-register records nothing: it takes no --register, --place, --note, "
-                          "--export-register or --send-register");
+                          "--export-register, --send-register, --backup-register or "
+                          "--restore-register");
 }
 
 QString Cli::oneServer()
@@ -217,6 +241,28 @@ QString Cli::exportAlone()
 QString Cli::searchWithExport()
 {
     return QStringLiteral("--search goes with --export-register");
+}
+
+QString Cli::backupOrRestore()
+{
+    return QStringLiteral("--backup-register and --restore-register go one at a time");
+}
+
+QString Cli::copyAlone()
+{
+    return QStringLiteral("--backup-register and --restore-register take no port, commands, "
+                          "--place, --note, --export-register, --send-register or --search");
+}
+
+QString Cli::copyOfLocalOnly()
+{
+    return QStringLiteral("--backup-register and --restore-register copy this computer's "
+                          "register: --register names its file, not a server");
+}
+
+QString Cli::notExported(const QString &why)
+{
+    return QStringLiteral("реестр не выгружен: ") + why;
 }
 
 QString Cli::badSerialNumber(const QString &given)

@@ -1,6 +1,7 @@
 #ifndef TEXTS_H
 #define TEXTS_H
 
+#include "enteredtext.h"
 #include "operationkind.h"
 #include "period.h"
 
@@ -198,6 +199,8 @@ QString untilOption();
 QString badDate(const QString &option, const QString &given);
 QString periodWithExport();
 QString sinceAfterUntil();
+QString backupRegisterOption();
+QString restoreRegisterOption();
 QString commandsArgument(const QStringList &commands);
 // The commands, the register, the exit codes and examples, after the options.
 QString helpTail();
@@ -211,6 +214,11 @@ QString sendNeedsServer();
 QString sendAlone();
 QString exportAlone();
 QString searchWithExport();
+QString backupOrRestore();
+QString copyAlone();
+QString copyOfLocalOnly();
+// The register could not be read for the export, and why.
+QString notExported(const QString &why);
 QString badSerialNumber(const QString &given);
 QString unknownCommand(const QString &given, const QStringList &commands);
 QString portRequired();
@@ -280,6 +288,56 @@ enum class Column {
 };
 QString column(Column column);
 } // namespace Register
+
+// Backups and restores of the register, and what a file that is not a register is. `path` is the
+// register's file, `copy` a backup, `why` the reason in the technician's or SQLite's words.
+namespace Backup {
+QString textFile();
+QString pdfFile();
+QString zipFile();
+QString unknownFile();
+QString folder();
+QString emptyFile();
+QString emptyDatabase();
+QString otherProgramsDatabase(const QString &applicationId);
+QString otherProgramsTables(const QStringList &tables);
+QString damagedUnknown(const QString &why);
+QString notARegister(const QString &path, const QString &what);
+QString noRegisterYet(const QString &path);
+QString targetIsRegister();
+QString targetHasJournal(const QString &journal);
+QString copyNotChecked(const QString &why);
+QString backupWritten(const QString &copy, qint64 luminaires, qint64 operations);
+QString backupNotWritten(const QString &copy, const QString &why);
+QString copyIsRegister();
+QString copyMissing();
+QString copyDamaged(const QString &why);
+QString copyNewer();
+QString registerInUse(const QString &path);
+QString notSetAside(const QString &path, const QString &why);
+QString restored(const QString &copy, const QString &aside);
+QString journalSetAside(const QString &journal, const QString &aside);
+QString restoreRefused(const QString &copy, const QString &why);
+// The window's menu: its dialogs and what it says while a copy is under way.
+QString backupTitle();
+QString restoreTitle();
+QString registerFilter();
+QString backupFileName(const QDate &date);
+QString restoreQuestion(const QString &copy, const QString &path);
+QString backupRunning();
+QString restoreRunning();
+} // namespace Backup
+
+// Why a text given to the tool is refused where it enters: the field, what the character is and
+// where it stands (line and column in a text of several lines), or how long it is against its
+// limit.
+namespace Entered {
+enum class Kind { Nul, Control, LineBreak, Direction, Surrogate, NonCharacter, Replacement };
+QString field(EnteredText::Field field);
+QString tooLong(EnteredText::Field field, qsizetype characters, int limit);
+QString refused(EnteredText::Field field, Kind kind, char32_t character, qsizetype line,
+                qsizetype column);
+} // namespace Entered
 
 // What the team register's server and its setting come to: one line that names the server, the
 // cause in the technician's words and, where there are any, the server's or libpq's own words.

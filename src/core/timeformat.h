@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -30,9 +31,31 @@ public:
     // Local time with its offset from UTC, so that logs of machines in other time zones line up.
     static QString withOffset(const QDateTime &time);
 
+    // Where the local time's offset from UTC was last found to hold, so that an export's
+    // thousands of moments are shown without asking the time zone for each.
+    struct LocalOffset
+    {
+        // Milliseconds since the epoch, UTC: from, inclusive, to, exclusive.
+        struct Span
+        {
+            qint64 fromMs;
+            qint64 toMs;
+            int seconds;
+        };
+        // The few spans between the time zone's transitions that a register's dates fall in.
+        QList<Span> spans;
+    };
+    // shownWithSeconds(), the same text, for many moments in turn.
+    static QString shownWithSeconds(const QDateTime &time, LocalOffset &offset);
+
     // How the register keeps a moment: UTC to the millisecond, in a text that sorts as the time.
     static QString stored(const QDateTime &time);
+    // A moment kept as stored() writes it, or as a time the database itself holds.
     static QDateTime fromStored(const QVariant &stored);
+
+private:
+    // Local time, as milliseconds since the epoch shifted by the offset, in the form people read.
+    static QString localText(qint64 localMs, bool withSeconds);
 };
 
 #endif // TIMEFORMAT_H

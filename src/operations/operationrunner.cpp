@@ -9,6 +9,9 @@
 #include "workplace.h"
 
 #include <QScopedValueRollback>
+#include <QThread>
+
+#include <memory>
 
 OperationRunner::OperationRunner(Serial *serial, QObject *parent)
     : QObject(parent)
@@ -26,6 +29,10 @@ OperationRunner::OperationRunner(Serial *serial, QObject *parent)
 
 OperationRunner::~OperationRunner()
 {
+    // A copy under way is finished, never cut: a backup half written is no backup, and a restore
+    // half done leaves the register set aside.
+    if (m_copying)
+        m_copying->wait();
     // The sender reads the register file on its own connection; it stops before the file closes.
     delete m_sender;
     m_sender = nullptr;
@@ -69,7 +76,7 @@ void OperationRunner::releasePort()
 OperationRunner::Outcome OperationRunner::run(const Request &request)
 {
     Outcome outcome;
-    if (m_running)
+    if (m_running || m_restoring)
         return outcome;
     const QScopedValueRollback<bool> running(m_running, true);
     outcome.ran = true;
@@ -199,4 +206,42 @@ void OperationRunner::sendTo(const ServerSetting &setting)
         m_sender->start(m_register->path(), setting);
     else
         m_sender->stop(0);
+}
+
+bool OperationRunner::backupRegister(const QString &target)
+{
+    const QString path = m_register->path();
+    return copyRegister([path, target] { return RegisterCopy::backup(path, target); }, false);
+}
+
+bool OperationRunner::restoreRegister(const QString &copy)
+{
+    const QString path = m_register->path();
+    return copyRegister([path, copy] { return RegisterCopy::restore(copy, path); }, true);
+}
+
+bool OperationRunner::copyRegister(const std::function<RegisterCopy::Result()> &work,
+                                   bool restoring)
+{
+    if (m_copying || m_running || m_register->path().isEmpty())
+        return false;
+    if (restoring) {
+        // The register is let go of here, as by every other program, before its file moves.
+        m_sender->stop(0);
+        m_register->close();
+        m_restoring = true;
+    }
+    auto result = std::make_shared<RegisterCopy::Result>();
+    m_copying = QThread::create([work, result] { *result = work(); });
+    connect(m_copying, &QThread::finished, this, [this, result] {
+        m_copying->deleteLater();
+        m_copying = nullptr;
+        if (m_restoring) {
+            m_restoring = false;
+            m_register->open(m_register->path());
+        }
+        emit registerCopied(*result);
+    });
+    m_copying->start();
+    return true;
 }

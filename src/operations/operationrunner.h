@@ -5,6 +5,7 @@
 #include "luminaireregister.h"
 #include "operationkind.h"
 #include "operationrecord.h"
+#include "registercopy.h"
 #include "serversetting.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 
 class OperationRecorder;
 class Operations;
+class QThread;
 class RegisterSender;
 class TeamReader;
 class Serial;
@@ -101,16 +103,27 @@ public:
     // Keeps this computer's copy of the team register up to date, for reading it without waiting.
     TeamReader *teamReader() { return m_teamReader; }
 
+    // A backup of the register written to `target` while records go on being kept, or the
+    // register replaced by the backup `copy`, nothing being recorded meanwhile (run() does not
+    // start one). Each runs on a thread of its own and ends in registerCopied; one at a time.
+    // False when one is under way, or no register is kept.
+    bool backupRegister(const QString &target);
+    bool restoreRegister(const QString &copy);
+    bool isCopyingRegister() const { return m_copying != nullptr; }
+
 signals:
     // The run takes the line: nothing else may start until it returns.
     void started(OperationKind kind);
     void logged(LogKind kind, const QString &text);
     // Before the line that shows it; empty when it could not be read.
     void serialNumberRead(const QByteArray &serialNumber);
+    // A backup or a restore came to an end; after a restore the register is open again.
+    void registerCopied(const RegisterCopy::Result &result);
 
 private:
     void runOnLine(const Request &request, const QByteArray &serialNumber);
     void finish(Outcome &outcome);
+    bool copyRegister(const std::function<RegisterCopy::Result()> &work, bool restoring);
 
     Serial *m_serial;
     Operations *m_operations;
@@ -121,6 +134,8 @@ private:
     std::atomic<bool> m_ownStop{false};
     std::atomic<bool> *m_stop = &m_ownStop;
     bool m_running = false;
+    QThread *m_copying = nullptr;
+    bool m_restoring = false;
 };
 
 #endif // OPERATIONRUNNER_H

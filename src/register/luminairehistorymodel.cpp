@@ -3,6 +3,7 @@
 #include "registerreader.h"
 #include "serialnumber.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -40,7 +41,12 @@ void LuminaireHistoryModel::setSerialNumber(const QByteArray &serialNumber)
     }
     RegisterReader::bindHistory(query, serialNumber, m_period);
     if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        // Done with before a damaged file can be set aside under it.
+        query = QSqlQuery(QSqlDatabase());
         clear();
+        m_register->readingFailed(error);
+        emit registerUnreadable(m_register->takeReadFailure());
         return;
     }
     setQuery(std::move(query));

@@ -30,6 +30,10 @@ public:
     void setPeriod(const Period &period) { m_period = period; }
     OperationRecord operation(int row) const;
 
+signals:
+    // The history could not be read, for the reason given (a damaged file set aside says so).
+    void registerUnreadable(const QString &why);
+
 private:
     LuminaireRegister *m_register;
     QByteArray m_serialNumber;

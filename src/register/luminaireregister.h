@@ -7,6 +7,7 @@
 #include "outbox.h"
 #include "registercsv.h"
 #include "registerfile.h"
+#include "registeridentity.h"
 #include "registerreader.h"
 #include "registerschema.h"
 #include "registerwriter.h"
@@ -16,6 +17,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -67,6 +69,20 @@ public:
     QString problem() const { return m_file.problem(); }
     // Something the technician must be told once, such as a damaged file that was set aside.
     QString takeNotice() { return m_file.takeNotice(); }
+    // The file was refused for not being a register, and left as it was.
+    bool isRefused() const { return m_file.isRefused(); }
+    // Why the last read failed (a search, an export, a luminaire looked up); empty after one
+    // that did not. A damaged file found so is set aside, and takeNotice() says so.
+    QString readProblem() const { return m_file.readProblem(); }
+    // What a model's own query found: said, and a damaged file set aside, as any read does.
+    bool readingFailed(const QSqlError &error) { return m_file.failReading(error); }
+    // What the technician is told when a read failed: the damage and where the file went, or
+    // why it failed; empty when nothing is known. The damage is told once.
+    QString takeReadFailure()
+    {
+        const QString notice = m_file.takeNotice();
+        return notice.isEmpty() ? m_file.readProblem() : notice;
+    }
 
     bool record(const OperationRecord &operation) { return m_writer.record(operation); }
     std::optional<Luminaire> luminaire(const QByteArray &serialNumber)
@@ -116,7 +132,8 @@ public:
     // against what the server holds.
     SendingMarks &sendingMarks() { return m_marks; }
 
-    // What a spreadsheet set to Russian opens by double-click.
+    // What a spreadsheet set to Russian opens by double-click. False when the register could not
+    // be read whole: takeReadFailure() says why.
     bool exportLuminairesCsv(QIODevice *out, const QString &search = {}, const Period &period = {})
     {
         return m_csv.exportLuminaires(out, search, period);

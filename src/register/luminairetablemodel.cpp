@@ -1,10 +1,12 @@
 #include "luminairetablemodel.h"
+#include "enteredtext.h"
 #include "registerreader.h"
 #include "serialnumber.h"
 #include "texts.h"
 #include "timeformat.h"
 #include "workplace.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -123,6 +125,12 @@ void LuminaireTableModel::refresh()
     m_typed[0].clear();
     m_typed[1].clear();
     QSqlQuery query = shownQuery(false);
+    // A damaged file is set aside as the query finds it, and the new register is read instead.
+    if (!query.isActive()) {
+        clear();
+        if (readFailed(query, true))
+            query = shownQuery(false);
+    }
     if (!query.isActive()) {
         clear();
         return;
@@ -137,11 +145,30 @@ bool LuminaireTableModel::forEachShown(
     const std::function<void(const LuminaireRegister::Luminaire &)> &visit)
 {
     QSqlQuery query = shownQuery(true);
-    if (!query.isActive())
+    if (!query.isActive()) {
+        readFailed(query, false);
         return false;
+    }
     while (query.next())
         visit(RegisterReader::luminaireFrom(query));
-    return true;
+    if (!query.lastError().isValid())
+        return true;
+    readFailed(query, false);
+    return false;
+}
+
+bool LuminaireTableModel::readFailed(QSqlQuery &query, bool tell)
+{
+    const QSqlError error = query.lastError();
+    // Done with, and the rows shown too, before a damaged file can be set aside under them.
+    query = QSqlQuery(QSqlDatabase());
+    if (!error.isValid())
+        return false;
+    clear();
+    m_reading->readingFailed(error);
+    if (tell)
+        emit registerUnreadable(m_reading->takeReadFailure());
+    return m_reading->isOpen();
 }
 
 QVariant LuminaireTableModel::stored(int row, Column column) const
@@ -178,6 +205,15 @@ std::optional<LuminaireRegister::Field> LuminaireTableModel::fieldOf(int column)
     if (column == Note)
         return LuminaireRegister::Field::Note;
     return std::nullopt;
+}
+
+std::optional<EnteredText::Field> LuminaireTableModel::enteredField(int column)
+{
+    const auto field = fieldOf(column);
+    if (!field)
+        return std::nullopt;
+    return *field == LuminaireRegister::Field::Place ? EnteredText::Field::Place
+                                                     : EnteredText::Field::Note;
 }
 
 QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
@@ -248,6 +284,11 @@ bool LuminaireTableModel::setData(const QModelIndex &index, const QVariant &valu
     const QString text = value.toString();
     if (text == data(index, Qt::EditRole).toString())
         return true;
+    if (const QString problem = EnteredText::check(text, *enteredField(index.column()));
+        !problem.isEmpty()) {
+        emit fieldRefused(problem);
+        return false;
+    }
     const QByteArray serial = serialNumber(index.row());
     if (!m_recording->setField(serial, *field, text, Workplace::host(), Workplace::user())) {
         emit fieldNotSaved(m_recording->problem());

@@ -1,6 +1,7 @@
 #ifndef LUMINAIRETABLEMODEL_H
 #define LUMINAIRETABLEMODEL_H
 
+#include "enteredtext.h"
 #include "luminaireregister.h"
 
 #include <QHash>
@@ -52,7 +53,8 @@ public:
     QByteArray serialNumber(int row) const;
     // The row among those read so far, or -1.
     int rowOf(const QByteArray &serialNumber) const;
-    // Every luminaire the search finds, in the order shown, read straight through.
+    // Every luminaire the search finds, in the order shown, read straight through; false when
+    // they could not all be read (the register's takeReadFailure() says why).
     bool forEachShown(const std::function<void(const LuminaireRegister::Luminaire &)> &visit);
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -60,14 +62,25 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A place or a note is checked as typed before anything is written; a text refused is
+    // written nowhere.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // How the text typed into a column is checked; none for a column that is not typed into.
+    static std::optional<EnteredText::Field> enteredField(int column);
 
 signals:
     void fieldSaved(const QByteArray &serialNumber);
     void fieldNotSaved(const QString &problem);
+    // The text typed was refused, for the reason given; the register is as it was.
+    void fieldRefused(const QString &reason);
+    // The register could not be read, for the reason given (a damaged file set aside says so).
+    void registerUnreadable(const QString &why);
 
 private:
     QSqlQuery shownQuery(bool forwardOnly) const;
+    // Notes why the query failed, and tells it when asked; true when the register read was
+    // started afresh and can be read again.
+    bool readFailed(QSqlQuery &query, bool tell);
     QVariant stored(int row, Column column) const;
     static std::optional<LuminaireRegister::Field> fieldOf(int column);
 

@@ -10,11 +10,6 @@
 
 namespace {
 
-QString csvTime(const QDateTime &time)
-{
-    return TimeFormat::shownWithSeconds(time);
-}
-
 // As the log shows it, with the decimal comma a Russian spreadsheet reads as a number.
 QString csvTemperature(const std::optional<double> &celsius)
 {
@@ -51,16 +46,22 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search, const 
         titles({Column::SerialNumber, Column::Place, Column::Note, Column::FirmwareVersion,
                 Column::Temperature, Column::TemperatureMeasured, Column::Mode,
                 Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
-    const bool read = m_reader.forEachLuminaire(search, period, [&csv](const LuminaireRecord &l) {
-        csv.writeRow({SerialNumber::shown(l.serialNumber), CsvWriter::text(l.place),
-                      CsvWriter::text(l.note),
-                      CsvWriter::text(l.firmwareVersion.value_or(QString())),
-                      csvTemperature(l.temperature), csvTime(l.temperatureAt), csvMode(l.mode),
-                      l.lastOperation ? Texts::Operation::title(*l.lastOperation) : QString(),
-                      l.lastOutcome ? OperationRecord::outcomeText(*l.lastOutcome) : QString(),
-                      csvTime(l.firstSeen), csvTime(l.lastSeen)});
+    TimeFormat::LocalOffset offset;
+    const bool read = m_reader.forEachLuminaire(search, period, [&](const LuminaireRecord &l) {
+        csv.text(SerialNumber::shown(l.serialNumber));
+        csv.text(l.place);
+        csv.text(l.note);
+        csv.text(l.firmwareVersion.value_or(QString()));
+        csv.number(csvTemperature(l.temperature));
+        csv.text(TimeFormat::shownWithSeconds(l.temperatureAt, offset));
+        csv.text(csvMode(l.mode));
+        csv.text(l.lastOperation ? Texts::Operation::title(*l.lastOperation) : QString());
+        csv.text(l.lastOutcome ? OperationRecord::outcomeText(*l.lastOutcome) : QString());
+        csv.text(TimeFormat::shownWithSeconds(l.firstSeen, offset));
+        csv.text(TimeFormat::shownWithSeconds(l.lastSeen, offset));
+        csv.endRow();
     });
-    return read && csv.ok();
+    return csv.flush() && read;
 }
 
 bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialNumbers,
@@ -71,22 +72,31 @@ bool RegisterCsv::exportHistory(QIODevice *out, const QList<QByteArray> &serialN
         titles({Column::SerialNumber, Column::Started, Column::Duration, Column::Operation,
                 Column::Outcome, Column::PreviousMode, Column::Mode, Column::Temperature,
                 Column::FirmwareVersion, Column::Port, Column::Host, Column::User, Column::Log}));
+    TimeFormat::LocalOffset offset;
     // A history that cannot be read fails the export: a file short of it would pass for whole.
-    const auto write = [&csv](const OperationRecord &r) {
+    const auto write = [&csv, &offset](const OperationRecord &r) {
         QStringList lines;
         for (const OperationRecord::Entry &entry : r.entries)
             lines.append(
                 plainLogLine(entry.kind, entry.text, r.started.toLocalTime().time()).trimmed());
-        csv.writeRow({SerialNumber::shown(r.serialNumber), csvTime(r.started),
-                      QString::number(r.durationMs), Texts::Operation::title(r.kind),
-                      OperationRecord::outcomeText(r.outcome()), csvMode(r.previousMode),
-                      csvMode(r.mode), csvTemperature(r.temperature),
-                      CsvWriter::text(r.firmwareVersion.value_or(QString())), r.port, r.host,
-                      r.user, CsvWriter::text(lines.join(QLatin1Char('\n')))});
+        csv.text(SerialNumber::shown(r.serialNumber));
+        csv.text(TimeFormat::shownWithSeconds(r.started, offset));
+        csv.number(QString::number(r.durationMs));
+        csv.text(Texts::Operation::title(r.kind));
+        csv.text(OperationRecord::outcomeText(r.outcome()));
+        csv.text(csvMode(r.previousMode));
+        csv.text(csvMode(r.mode));
+        csv.number(csvTemperature(r.temperature));
+        csv.text(r.firmwareVersion.value_or(QString()));
+        csv.text(r.port);
+        csv.text(r.host);
+        csv.text(r.user);
+        csv.text(lines.join(QLatin1Char('\n')));
+        csv.endRow();
     };
     for (const QByteArray &serialNumber : serialNumbers) {
         if (!m_reader.forEachOperation(serialNumber, period, write))
             return false;
     }
-    return csv.ok();
+    return csv.flush();
 }

@@ -1,4 +1,5 @@
 #include "registerfile.h"
+#include "registeridentity.h"
 #include "registerschema.h"
 #include "texts.h"
 #include "timeformat.h"
@@ -13,6 +14,10 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -44,14 +49,65 @@ bool RegisterFile::open(const QString &path)
     m_server = false;
     m_path = path;
     m_problem.clear();
+    m_readProblem.clear();
+    m_refused = false;
+    m_identity.clear();
+    using Kind = RegisterIdentity::Kind;
+    const RegisterIdentity::Found found = RegisterIdentity::of(path);
+    // Only a file that is a register, by its id, its tables or its place, is ever written to or
+    // set aside; any other is left exactly as it is.
+    m_problem = RegisterIdentity::refusal(path, found);
+    if (!m_problem.isEmpty()) {
+        m_refused = true;
+        return false;
+    }
+    if (found.kind == Kind::Unreadable) {
+        m_problem = Texts::Register::notOpened(path, found.what);
+        return false;
+    }
+    // At the register's own place an empty database is one begun and never finished, anything
+    // else that is no register the register damaged beyond recognition.
+    if ((found.kind == Kind::Foreign || found.kind == Kind::Damaged) && !setAside())
+        return false;
     if (!openFile())
         return false;
-    if (prepare())
+    bool opened = prepare();
+    if (!opened && m_problem.isEmpty() && setAside())
+        opened = openFile() && prepare();
+    if (!opened) {
+        close();
+        return false;
+    }
+    m_identity = fileIdentity(m_path);
+    return true;
+}
+
+bool RegisterFile::followReplaced()
+{
+    if (m_server || !isOpen())
+        return isOpen();
+    if (fileIdentity(m_path) == m_identity)
         return true;
-    if (m_problem.isEmpty() && setAside())
-        return openFile() && prepare();
-    close();
-    return false;
+    // The notice of a file set aside here is kept for whoever reads it next.
+    const QString notice = takeNotice();
+    const bool opened = open(m_path);
+    if (m_notice.isEmpty())
+        m_notice = notice;
+    return opened;
+}
+
+QByteArray RegisterFile::fileIdentity(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QByteArray::number(quint64(status.st_dev)) + ':' +
+           QByteArray::number(quint64(status.st_ino));
+#else
+    // Elsewhere a file open in SQLite cannot be renamed or replaced at all.
+    return QFileInfo::exists(path) ? QByteArrayLiteral("present") : QByteArray();
+#endif
 }
 
 bool RegisterFile::openFile()
@@ -142,21 +198,30 @@ QString RegisterFile::takeNotice()
 bool RegisterFile::prepare()
 {
     QSqlQuery query(database());
-    // A damaged or foreign file shows itself at the first read.
+    // A damaged file shows itself at the first read.
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return isDamage(query) ? false : fail(Texts::Register::notRead, query);
+        return isDamage(query.lastError()) ? false : fail(Texts::Register::notRead, query);
     int version = query.value(0).toInt();
     if (version > RegisterSchema::Version) {
         m_problem = Texts::Register::writtenByNewerVersion(m_path);
         return false;
     }
+    if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
+        return isDamage(query.lastError()) ? false : fail(Texts::Register::notRead, query);
+    const bool identified = query.value(0).toInt() == RegisterIdentity::ApplicationId;
+    // A new file carries the id from its first page on, so that even one left half-made is
+    // known as a register.
+    if (!identified && version == 0 && database().tables().isEmpty() &&
+        !query.exec(
+            QStringLiteral("PRAGMA application_id = %1").arg(RegisterIdentity::ApplicationId)))
+        return isDamage(query.lastError()) ? false : fail(Texts::Register::notWritten, query);
     // The journal mode stays with the file once set. Setting it needs the file to itself, which a
     // second program opening a new register at the same moment does not grant, and SQLite does
     // not wait for that: try again within the busy time.
     QElapsedTimer waited;
     waited.start();
     while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        if (isDamage(query))
+        if (isDamage(query.lastError()))
             return false;
         if (waited.hasExpired(BusyTimeoutMs))
             return fail(Texts::Register::notConfigured, query);
@@ -164,8 +229,8 @@ bool RegisterFile::prepare()
     }
     // Durable once committed: a kill or a power cut after the commit keeps the record.
     if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-        return isDamage(query) ? false : fail(Texts::Register::notConfigured, query);
-    if (version == RegisterSchema::Version)
+        return isDamage(query.lastError()) ? false : fail(Texts::Register::notConfigured, query);
+    if (version == RegisterSchema::Version && identified)
         return true;
 
     // The window and talvera-cli may both be first: the second one finds the work done.
@@ -174,8 +239,11 @@ bool RegisterFile::prepare()
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         return fail(Texts::Register::notRead, query);
     version = query.value(0).toInt();
+    // A register an older version made is given the id with its upgrade.
     if (!RegisterSchema::upgrade(query, version) ||
         !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(RegisterSchema::Version)) ||
+        !query.exec(
+            QStringLiteral("PRAGMA application_id = %1").arg(RegisterIdentity::ApplicationId)) ||
         !query.exec(QStringLiteral("COMMIT"))) {
         fail(Texts::Register::notUpgraded, query);
         QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
@@ -184,22 +252,34 @@ bool RegisterFile::prepare()
     return true;
 }
 
-bool RegisterFile::isDamage(const QSqlQuery &query)
+bool RegisterFile::isDamage(const QSqlError &error)
 {
-    const int code = query.lastError().nativeErrorCode().toInt() & 0xFF;
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
     return code == SqliteCorrupt || code == SqliteNotADatabase;
 }
 
 bool RegisterFile::fail(ProblemText text, const QSqlQuery &query)
 {
-    m_damaged = isDamage(query);
+    m_damaged = isDamage(query.lastError());
     m_problem = text(m_path, query.lastError().text());
+    return false;
+}
+
+bool RegisterFile::failReading(const QSqlError &error)
+{
+    m_readProblem = Texts::Register::notRead(m_path, error.text());
+    m_damaged = !m_server && isDamage(error);
+    if (m_damaged)
+        startAfresh();
     return false;
 }
 
 bool RegisterFile::startAfresh()
 {
-    return setAside() && openFile() && prepare();
+    if (!setAside() || !openFile() || !prepare())
+        return false;
+    m_identity = fileIdentity(m_path);
+    return true;
 }
 
 bool RegisterFile::setAside()

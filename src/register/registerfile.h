@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
 class QSqlQuery;
 class ServerSetting;
 
@@ -28,9 +29,15 @@ public:
     // Where the window and talvera-cli keep it unless told otherwise.
     static QString defaultPath();
 
-    // Opens the file, creating or upgrading it. A file that is not a database, or is damaged, is
-    // set aside under a new name and a new register is started.
+    // Opens the file, creating or upgrading it. A register found damaged (known as one by its id,
+    // its tables or its place) is set aside under a new name and a new register is started; a
+    // file that is no register is refused and left exactly as it is.
     bool open(const QString &path);
+    // The file was refused for not being a register.
+    bool isRefused() const { return m_refused; }
+    // Another program, or another part of this one, set the file aside or put another in its
+    // place: the file now at the path is opened. False when it cannot be.
+    bool followReplaced();
     // Opens this computer's copy of the team's register (TeamCopy) for reading, named as `shownAs`:
     // the same queries, the team's records. A reader never writes; the records reach the server
     // through RegisterSender, and the copy through TeamCopy.
@@ -58,6 +65,15 @@ public:
     // Says why the query failed, in the words `text` gives, and notes whether the file is
     // damaged. Always false, for the caller to return.
     bool fail(ProblemText text, const QSqlQuery &query);
+    // A read that failed, told apart from records not being kept: a damaged file is set aside and
+    // a new register started at once, as a record would find it. The query that failed must be
+    // done with. Always false.
+    bool failReading(const QSqlError &error);
+    // Why the last read failed, in the technician's words; empty after one that did not.
+    QString readProblem() const { return m_readProblem; }
+    void clearReadProblem() { m_readProblem.clear(); }
+    // Whether SQLite found the file not, or no longer, a sound database.
+    static bool isDamage(const QSqlError &error);
     // Whether the query that failed last found the file damaged.
     bool foundDamage() const { return m_damaged; }
     // A damaged register is never written over: it is kept for whoever can rescue it, and a new
@@ -70,9 +86,13 @@ private:
     // False with the problem empty when the file is damaged and should be set aside.
     bool prepare();
     bool setAside();
-    static bool isDamage(const QSqlQuery &query);
+    static QByteArray fileIdentity(const QString &path);
 
     QString m_connection;
+    // Which file was opened, to notice one put in its place.
+    QByteArray m_identity;
+    QString m_readProblem;
+    bool m_refused = false;
     QString m_path;
     QString m_problem;
     QString m_notice;

@@ -4,6 +4,7 @@
 #include "timeformat.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -208,14 +209,33 @@ FieldEdit RegisterReader::editFrom(const QSqlQuery &query)
     return edit;
 }
 
+bool RegisterReader::readable()
+{
+    m_file.clearReadProblem();
+    return m_file.isOpen() && m_file.followReplaced();
+}
+
+bool RegisterReader::readFailed(QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    // Done with before the file can be set aside under it.
+    query.finish();
+    query = QSqlQuery(QSqlDatabase());
+    return m_file.failReading(error);
+}
+
 std::optional<LuminaireRecord> RegisterReader::luminaire(const QByteArray &serialNumber)
 {
-    if (!m_file.isOpen())
+    if (!readable())
         return std::nullopt;
     QSqlQuery query(m_file.database());
     query.prepare(luminaireSelect() + QStringLiteral(" WHERE serial_number = ?"));
     query.addBindValue(SerialNumber::stored(serialNumber));
-    if (!query.exec() || !query.next())
+    if (!query.exec()) {
+        readFailed(query);
+        return std::nullopt;
+    }
+    if (!query.next())
         return std::nullopt;
     return luminaireFromRow(query);
 }
@@ -236,7 +256,7 @@ bool RegisterReader::forEachLuminaire(const QString &search,
 bool RegisterReader::forEachLuminaire(const QString &search, const Period &period,
                                       const std::function<void(const LuminaireRecord &)> &visit)
 {
-    if (!m_file.isOpen())
+    if (!readable())
         return false;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
@@ -254,10 +274,11 @@ bool RegisterReader::forEachLuminaire(const QString &search, const Period &perio
         bindSearch(query, search);
     bindPeriod(query, period);
     if (!query.exec())
-        return false;
+        return readFailed(query);
     while (query.next())
         visit(luminaireFromRow(query));
-    return true;
+    // A page that cannot be read ends the rows early: the reader must not take them for all.
+    return query.lastError().isValid() ? readFailed(query) : true;
 }
 
 QList<OperationRecord> RegisterReader::history(const QByteArray &serialNumber)
@@ -276,17 +297,17 @@ bool RegisterReader::forEachOperation(const QByteArray &serialNumber,
 bool RegisterReader::forEachOperation(const QByteArray &serialNumber, const Period &period,
                                       const std::function<void(const OperationRecord &)> &visit)
 {
-    if (!m_file.isOpen())
+    if (!readable())
         return false;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
     query.prepare(historySelect(period));
     bindHistory(query, serialNumber, period);
     if (!query.exec())
-        return false;
+        return readFailed(query);
     while (query.next())
         visit(operationFromRow(query));
-    return true;
+    return query.lastError().isValid() ? readFailed(query) : true;
 }
 
 std::optional<OperationRecord> RegisterReader::lastAnswered(const QByteArray &serialNumber)

@@ -78,6 +78,10 @@ public:
     static FieldEdit editFrom(const QSqlQuery &query);
 
 private:
+    // Open, and the file now at the register's path.
+    bool readable();
+    // The failure said through the file, which sets a damaged one aside. Always false.
+    bool readFailed(QSqlQuery &query);
     QList<OperationRecord> operationsFrom(QSqlQuery &query);
 
     RegisterFile &m_file;

@@ -48,12 +48,17 @@ RegisterWriter::RegisterWriter(RegisterFile &file)
 
 bool RegisterWriter::record(const OperationRecord &operation)
 {
-    if (!m_file.isOpen() || m_file.isServer())
+    return writeSafely([this, &operation] { return writeRecord(operation); });
+}
+
+bool RegisterWriter::writeSafely(const std::function<bool()> &write)
+{
+    if (!m_file.isOpen() || m_file.isServer() || !m_file.followReplaced())
         return false;
-    bool written = writeRecord(operation);
+    bool written = write();
     // Damage found while writing: the file is kept as it is and the record starts a new one.
     if (!written && m_file.foundDamage() && m_file.startAfresh())
-        written = writeRecord(operation);
+        written = write();
     if (written)
         m_file.clearProblem();
     return written;
@@ -113,8 +118,6 @@ bool RegisterWriter::writeRecord(const OperationRecord &operation)
 bool RegisterWriter::setField(const QByteArray &serialNumber, FieldEdit::Field field,
                               const QString &value, const QString &host, const QString &user)
 {
-    if (!m_file.isOpen() || m_file.isServer())
-        return false;
     FieldEdit edit;
     edit.id = QUuid::createUuid();
     edit.serialNumber = serialNumber;
@@ -123,10 +126,7 @@ bool RegisterWriter::setField(const QByteArray &serialNumber, FieldEdit::Field f
     edit.changedAt = QDateTime::currentDateTimeUtc();
     edit.host = host;
     edit.user = user;
-    const bool written = writeEdit(edit);
-    if (written)
-        m_file.clearProblem();
-    return written;
+    return writeSafely([this, &edit] { return writeEdit(edit); });
 }
 
 bool RegisterWriter::writeEdit(const FieldEdit &edit)

@@ -20,7 +20,8 @@ class RegisterWriter
 public:
     explicit RegisterWriter(RegisterFile &file);
 
-    // Damage found while writing sets the file aside, and the record starts a new register.
+    // Damage found while writing sets the file aside, and the record or edit starts a new
+    // register.
     bool record(const OperationRecord &operation);
     bool setField(const QByteArray &serialNumber, FieldEdit::Field field, const QString &value,
                   const QString &host, const QString &user);
@@ -32,6 +33,9 @@ public:
     static void bindEdit(QSqlQuery &query, const FieldEdit &edit);
 
 private:
+    // To the file now at the register's path; once more to a new register when the file is
+    // found damaged.
+    bool writeSafely(const std::function<bool()> &write);
     // The writes as one transaction; false, with the problem said, when any of them fails.
     bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
     bool writeRecord(const OperationRecord &operation);

@@ -1,4 +1,5 @@
 #include "serversetting.h"
+#include "enteredtext.h"
 #include "texts.h"
 
 #include <cstring>
@@ -32,6 +33,10 @@ ServerSetting::ServerSetting(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
+        return;
+    // From the server dialog, talvera-cli's --register and the settings file alike.
+    m_problem = EnteredText::check(trimmed, EnteredText::Field::ServerSetting);
+    if (!m_problem.isEmpty())
         return;
     bool uri = false;
     for (const QString &scheme : uriSchemes)

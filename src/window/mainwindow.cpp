@@ -5,6 +5,7 @@
 #include "operationkeys.h"
 #include "operations.h"
 #include "portchoice.h"
+#include "registercopyactions.h"
 #include "registersender.h"
 #include "registerwindow.h"
 #include "serial.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(QWidget *parent)
     });
     ui->setupUi(this);
     applyLogColours();
+    ui->label_typedProblem->hide();
     registerState = new QLabel(this);
     statusBar()->addPermanentWidget(registerState);
     sendingState = new QLabel(this);
@@ -79,6 +81,17 @@ MainWindow::MainWindow(QWidget *parent)
     serverButton->setAutoRaise(true);
     statusBar()->addPermanentWidget(serverButton);
     connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
+    auto *copies = new RegisterCopyActions(this, runner, ui->action_backupRegister,
+                                           ui->action_restoreRegister);
+    // The register is let go of while a backup takes its place, and its controls with it.
+    connect(copies, &RegisterCopyActions::restoreStarting, this, [this] {
+        delete registerWindow;
+        setControlsEnabled(false);
+    });
+    connect(copies, &RegisterCopyActions::restoreFinished, this, [this] {
+        useRegister(runner->registerPath());
+        setControlsEnabled(true);
+    });
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::followSending);
     teamView = new TeamRegisterView(runner, this);
@@ -90,6 +103,7 @@ MainWindow::MainWindow(QWidget *parent)
     });
     connect(typedFields, &TypedFields::told, this,
             [this](const QString &message) { statusBar()->showMessage(message); });
+    connect(typedFields, &TypedFields::refused, this, &MainWindow::showTypedProblem);
     // Typed without the mouse, right after reading the luminaire.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated,
             ui->lineEdit_place, [this] {
@@ -475,4 +489,10 @@ void MainWindow::on_pushButton_4_clicked()
 void MainWindow::on_pushButton_version_clicked()
 {
     runOperation(OperationKind::Version);
+}
+
+void MainWindow::showTypedProblem(const QString &problem)
+{
+    ui->label_typedProblem->setText(problem);
+    ui->label_typedProblem->setVisible(!problem.isEmpty());
 }

@@ -86,6 +86,8 @@ private:
     void followField();
     void setUpKeys();
     void applyLogColours();
+    // Why a place or a note typed was refused, beside the fields; nothing when empty.
+    void showTypedProblem(const QString &problem);
     void startSending();
     void showSendingState();
     void showSetAside(const RegisterSender::State &state);

@@ -1,4 +1,5 @@
 #include "registerwindow.h"
+#include "enteredtextdelegate.h"
 #include "handoverjob.h"
 #include "loghtml.h"
 #include "luminairehistorymodel.h"
@@ -69,6 +70,10 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
 
     QTableView *table = ui->tableView_luminaires;
     table->setModel(m_luminaires);
+    auto *cells = new EnteredTextDelegate(table);
+    table->setItemDelegate(cells);
+    connect(cells, &EnteredTextDelegate::refused, this,
+            [this](const QString &why) { tell(Texts::RegisterView::notSaved(why)); });
     table->horizontalHeader()->setSortIndicator(LuminaireTableModel::SerialNumber,
                                                 Qt::AscendingOrder);
     table->setSortingEnabled(true);
@@ -121,8 +126,12 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
                 tell(Texts::RegisterView::saved(SerialNumber::shown(serialNumber)));
                 emit fieldSaved(serialNumber);
             });
-    connect(m_luminaires, &LuminaireTableModel::fieldNotSaved, this,
-            [this](const QString &why) { tell(Texts::RegisterView::notSaved(why)); });
+    connect(m_luminaires, &LuminaireTableModel::registerUnreadable, this, &RegisterWindow::tell);
+    connect(m_history, &LuminaireHistoryModel::registerUnreadable, this, &RegisterWindow::tell);
+    for (const auto notSaved :
+         {&LuminaireTableModel::fieldNotSaved, &LuminaireTableModel::fieldRefused})
+        connect(m_luminaires, notSaved, this,
+                [this](const QString &why) { tell(Texts::RegisterView::notSaved(why)); });
     connect(ui->textBrowser_history->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) {
                 if (value == ui->textBrowser_history->verticalScrollBar()->maximum())
@@ -353,7 +362,7 @@ void RegisterWindow::showMoreHistory()
     bar->setValue(position);
 }
 
-QList<QByteArray> RegisterWindow::chosenSerialNumbers(Scope scope)
+std::optional<QList<QByteArray>> RegisterWindow::chosenSerialNumbers(Scope scope)
 {
     QList<QByteArray> serialNumbers;
     if (scope == Scope::Selected) {
@@ -361,42 +370,51 @@ QList<QByteArray> RegisterWindow::chosenSerialNumbers(Scope scope)
         std::sort(rows.begin(), rows.end());
         for (const QModelIndex &row : rows)
             serialNumbers.append(m_luminaires->serialNumber(row.row()));
-    } else {
-        m_luminaires->forEachShown([&serialNumbers](const LuminaireRegister::Luminaire &l) {
-            serialNumbers.append(l.serialNumber);
-        });
+    } else if (!m_luminaires->forEachShown([&serialNumbers](const LuminaireRegister::Luminaire &l) {
+                   serialNumbers.append(l.serialNumber);
+               })) {
+        return std::nullopt;
     }
     return serialNumbers;
 }
 
-QList<LuminaireRegister::Luminaire> RegisterWindow::chosenLuminaires(Scope scope)
+// None when they could not all be read: a report short of some would pass for whole.
+std::optional<QList<LuminaireRegister::Luminaire>> RegisterWindow::chosenLuminaires(Scope scope)
 {
     QList<LuminaireRegister::Luminaire> luminaires;
     if (scope == Scope::Selected) {
-        const QList<QByteArray> serialNumbers = chosenSerialNumbers(scope);
+        const QList<QByteArray> serialNumbers =
+            chosenSerialNumbers(scope).value_or(QList<QByteArray>());
         for (const QByteArray &serialNumber : serialNumbers) {
-            if (const auto l = reading()->luminaire(serialNumber))
+            const auto l = reading()->luminaire(serialNumber);
+            if (l)
                 luminaires.append(*l);
+            else if (!reading()->readProblem().isEmpty())
+                return std::nullopt;
         }
-    } else {
-        m_luminaires->forEachShown(
-            [&luminaires](const LuminaireRegister::Luminaire &l) { luminaires.append(l); });
+    } else if (!m_luminaires->forEachShown([&luminaires](const LuminaireRegister::Luminaire &l) {
+                   luminaires.append(l);
+               })) {
+        return std::nullopt;
     }
     return luminaires;
 }
 
 namespace {
 
-// Writes the whole file through write, or leaves whatever was there before.
-template <typename Write> QString saveWhole(const QString &path, Write write)
+// Writes the whole file through write, or leaves whatever was there before. What failed is said:
+// the file, or the register it was read from.
+template <typename Write>
+QString saveWhole(const QString &path, LuminaireRegister *from, Write write)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     if (!write(file)) {
+        const bool fileFailed = file.error() != QFileDevice::NoError;
+        const QString why = fileFailed ? file.errorString() : from->takeReadFailure();
         file.cancelWriting();
-        return file.errorString().isEmpty() ? Texts::RegisterView::registerNotRead()
-                                            : file.errorString();
+        return why.isEmpty() ? Texts::RegisterView::registerNotRead() : why;
     }
     if (!file.commit())
         return file.errorString();
@@ -409,7 +427,7 @@ bool RegisterWindow::exportLuminaires(const QString &path)
 {
     const QString search = m_luminaires->search();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = saveWhole(path, [&](QSaveFile &file) {
+    const QString error = saveWhole(path, reading(), [&](QSaveFile &file) {
         return reading()->exportLuminairesCsv(&file, search, period());
     });
     QApplication::restoreOverrideCursor();
@@ -421,9 +439,9 @@ bool RegisterWindow::exportLuminaires(const QString &path)
 bool RegisterWindow::exportHistory(const QString &path, Scope scope)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QByteArray> serialNumbers = chosenSerialNumbers(scope);
-    const QString error = saveWhole(path, [&](QSaveFile &file) {
-        return reading()->exportHistoryCsv(&file, serialNumbers, period());
+    const std::optional<QList<QByteArray>> serialNumbers = chosenSerialNumbers(scope);
+    const QString error = saveWhole(path, reading(), [&](QSaveFile &file) {
+        return serialNumbers && reading()->exportHistoryCsv(&file, *serialNumbers, period());
     });
     QApplication::restoreOverrideCursor();
     tell(error.isEmpty() ? Texts::RegisterView::historySaved(reading()->source(), path)
@@ -447,8 +465,16 @@ bool RegisterWindow::saveReport(const QString &path, Scope scope)
     // The values are read here, where the register's connection lives; the pages are laid out
     // and written on the report's own thread.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto chosen = chosenLuminaires(scope);
+    if (!chosen) {
+        QApplication::restoreOverrideCursor();
+        const QString why = reading()->takeReadFailure();
+        tell(Texts::RegisterView::notSavedTo(
+            path, why.isEmpty() ? Texts::RegisterView::registerNotRead() : why));
+        return false;
+    }
     QList<HandoverReport::Row> rows;
-    for (const LuminaireRegister::Luminaire &l : chosenLuminaires(scope)) {
+    for (const LuminaireRegister::Luminaire &l : *chosen) {
         HandoverReport::Row row{l, std::nullopt};
         if (l.lastSeen.isValid()) {
             if (const auto last = reading()->lastAnswered(l.serialNumber))

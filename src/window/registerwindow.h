@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class Ui_RegisterWindow;
@@ -87,8 +88,8 @@ private:
     void select(const QByteArray &serialNumber);
     QByteArray currentSerialNumber() const;
     bool typing() const;
-    QList<QByteArray> chosenSerialNumbers(Scope scope);
-    QList<LuminaireRegister::Luminaire> chosenLuminaires(Scope scope);
+    std::optional<QList<QByteArray>> chosenSerialNumbers(Scope scope);
+    std::optional<QList<LuminaireRegister::Luminaire>> chosenLuminaires(Scope scope);
     void tell(const QString &text);
     void showSource();
     LuminaireRegister *reading();

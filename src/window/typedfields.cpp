@@ -1,4 +1,5 @@
 #include "typedfields.h"
+#include "enteredtext.h"
 #include "operationrunner.h"
 #include "serialnumber.h"
 #include "texts.h"
@@ -53,6 +54,7 @@ void TypedFields::follow(const QString &serialNumberText)
         edit(field)->setText(m_saved[int(field)]);
         edit(field)->setEnabled(named);
     }
+    emit refused({});
 }
 
 bool TypedFields::save(Field field)
@@ -60,6 +62,12 @@ bool TypedFields::save(Field field)
     const QString text = edit(field)->text();
     if (m_owner.isEmpty() || text == m_saved[int(field)])
         return true;
+    // A text refused stays in the field as typed, with the reason beside it.
+    const QString reason = EnteredText::check(
+        text, field == Field::Place ? EnteredText::Field::Place : EnteredText::Field::Note);
+    emit refused(reason);
+    if (!reason.isEmpty())
+        return false;
     const QString shown = SerialNumber::shown(m_owner);
     const bool saved = m_runner->saveField(m_owner, field, text);
     if (saved)

@@ -42,6 +42,8 @@ signals:
     void told(const QString &message);
     // The register was written to, or refused it.
     void written();
+    // Why the text typed was refused before anything was written; empty once nothing is.
+    void refused(const QString &reason);
 
 private:
     QLineEdit *edit(Field field) const;

@@ -1,0 +1,99 @@
+#include "registercopyactions.h"
+#include "operationrunner.h"
+#include "texts.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+RegisterCopyActions::RegisterCopyActions(QMainWindow *window, OperationRunner *runner,
+                                         QAction *backup, QAction *restore)
+    : QObject(window)
+    , m_window(window)
+    , m_runner(runner)
+    , m_backup(backup)
+    , m_restore(restore)
+    , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+{
+    connect(m_backup, &QAction::triggered, this, &RegisterCopyActions::chooseBackup);
+    connect(m_restore, &QAction::triggered, this, &RegisterCopyActions::chooseRestore);
+    connect(m_runner, &OperationRunner::registerCopied, this,
+            [this](const RegisterCopy::Result &result) { showEnd(result.ok, result.message); });
+}
+
+void RegisterCopyActions::chooseBackup()
+{
+    const QString name = Texts::Backup::backupFileName(QDate::currentDate());
+    QString path = QFileDialog::getSaveFileName(m_window, Texts::Backup::backupTitle(),
+                                                m_folder + QLatin1Char('/') + name,
+                                                Texts::Backup::registerFilter());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".sqlite");
+    m_folder = QFileInfo(path).absolutePath();
+    backup(path);
+}
+
+void RegisterCopyActions::chooseRestore()
+{
+    const QString copy = QFileDialog::getOpenFileName(m_window, Texts::Backup::restoreTitle(),
+                                                      m_folder, Texts::Backup::registerFilter());
+    if (copy.isEmpty())
+        return;
+    m_folder = QFileInfo(copy).absolutePath();
+    const QString path = QDir::toNativeSeparators(m_runner->registerPath());
+    if (QMessageBox::question(m_window, Texts::Backup::restoreTitle(),
+                              Texts::Backup::restoreQuestion(QDir::toNativeSeparators(copy),
+                                                             path)) != QMessageBox::Yes)
+        return;
+    restore(copy);
+}
+
+bool RegisterCopyActions::backup(const QString &target)
+{
+    if (!m_runner->backupRegister(target))
+        return false;
+    started(Texts::Backup::backupRunning());
+    return true;
+}
+
+bool RegisterCopyActions::restore(const QString &copy)
+{
+    if (m_runner->isCopyingRegister() || m_runner->isRunning() ||
+        m_runner->registerPath().isEmpty())
+        return false;
+    emit restoreStarting();
+    if (!m_runner->restoreRegister(copy)) {
+        emit restoreFinished();
+        return false;
+    }
+    m_restoring = true;
+    started(Texts::Backup::restoreRunning());
+    return true;
+}
+
+void RegisterCopyActions::started(const QString &text)
+{
+    m_backup->setEnabled(false);
+    m_restore->setEnabled(false);
+    m_window->statusBar()->showMessage(text);
+}
+
+void RegisterCopyActions::showEnd(bool ok, const QString &message)
+{
+    m_backup->setEnabled(true);
+    m_restore->setEnabled(true);
+    if (m_restoring) {
+        m_restoring = false;
+        emit restoreFinished();
+    }
+    m_window->statusBar()->showMessage(message);
+    emit finished(ok);
+}
