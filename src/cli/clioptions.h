@@ -13,7 +13,7 @@
 class CliOptions
 {
 public:
-    enum class Action { Help, Version, ListPorts, SendRegister, ExportRegister, Run };
+    enum class Action { Help, Version, ListPorts, SendRegister, ExportRegister, Due, Run };
 
     CliOptions();
 
@@ -26,12 +26,16 @@ public:
     bool trace() const;
     QString exportPath() const;
     QString search() const;
+    // With --due: how many days ahead.
+    int dueDays() const { return m_dueDays; }
     // The run asked for, with its commands, luminaire and register.
     CliSession &session() { return m_session; }
 
 private:
     QString checkRegister();
     QString checkRun();
+    QString checkDue();
+    QString checkCheck();
 
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
@@ -49,6 +53,14 @@ private:
     QCommandLineOption m_note;
     QCommandLineOption m_exportRegister;
     QCommandLineOption m_search;
+    QCommandLineOption m_plan;
+    QCommandLineOption m_confirm;
+    QCommandLineOption m_certificate;
+    QCommandLineOption m_technician;
+    QCommandLineOption m_due;
+    int m_dueDays = DefaultDueDays;
+    static constexpr int DefaultDueDays = 30;
+    static constexpr int LongestDueDays = 3660;
     Action m_action = Action::Run;
     CliSession m_session;
 };

@@ -1,10 +1,13 @@
 #ifndef CLISESSION_H
 #define CLISESSION_H
 
+#include "checkplan.h"
 #include "operationkind.h"
+#include "operationrunner.h"
 #include "serversetting.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -14,7 +17,6 @@
 #include <optional>
 
 class LuminaireRegister;
-class OperationRunner;
 class RegisterSender;
 struct OperationRecord;
 
@@ -30,6 +32,7 @@ public:
         PortUnavailable = 3,
         OutputLost = 4,
         AddressNotReset = 5,
+        NotFit = 6,
         Stopped = 130
     };
     using Command = OperationKind;
@@ -46,6 +49,12 @@ public:
     ServerSetting server;
     std::optional<QString> place;
     std::optional<QString> note;
+    // For a check: its plan, the answer to every question when given (asked on the terminal
+    // otherwise), where its certificates go (none when empty) and who checks.
+    std::optional<CheckPlan> plan;
+    std::optional<Answer> confirm;
+    QString certificateFolder;
+    QString technician;
 
     static std::optional<Command> commandNamed(const QString &name);
     static QString commandName(Command command);
@@ -63,6 +72,8 @@ public:
     ExitCode exportRegister(const QString &csvPath, const QString &search);
     // Sends what waits for the team register's server, until nothing does or an attempt fails.
     ExitCode sendRegister();
+    // Lists the luminaires due within `days` of today.
+    ExitCode listDue(const QDate &today, int days);
     // Set when a send to a server that stopped answering could not be ended: the program must
     // leave without waiting for it (its records stay in the local register).
     bool sendingLeftRunning() const { return m_sendingLeftRunning; }
@@ -79,6 +90,9 @@ private:
     void startSending(RegisterSender &sender, const LuminaireRegister &luminaireRegister);
     void finishSending(RegisterSender &sender, int withinMs);
     bool runCommand(Command command, OperationRunner &runner);
+    OperationRunner::Request checkRequest() const;
+    bool afterCheck(const OperationRecord &record);
+    bool openReadingRegister(LuminaireRegister &luminaireRegister);
     QJsonObject jsonObject(const OperationRecord &record) const;
     void print(const QByteArray &line);
     ExitCode ended(bool failed) const;
@@ -87,6 +101,8 @@ private:
     bool m_sendingLeftRunning = false;
     // A luminaire of this run was not heard taking address 0 again.
     bool m_addressNotReset = false;
+    // A luminaire of this run was checked and found not fit.
+    bool m_notFit = false;
 };
 
 #endif // CLISESSION_H

@@ -5,16 +5,42 @@
 #include "stopsignals.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+
+#include <cstring>
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// Certificates need Qt's fonts and painting, so the tool starts the offscreen platform then, and
+// only then: any other run needs no display and loads no more than it uses.
+bool printsCertificates(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--certificate") == 0 ||
+            std::strncmp(argv[i], "--certificate=", 14) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     StandardStreams::guard();
     StopSignals::install();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (printsCertificates(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("talvera-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TALVERA_VERSION));
 
@@ -35,6 +61,8 @@ int main(int argc, char *argv[])
         return session.sendRegister();
     case CliOptions::Action::ExportRegister:
         return session.exportRegister(options.exportPath(), options.search());
+    case CliOptions::Action::Due:
+        return session.listDue(QDate::currentDate(), options.dueDays());
     case CliOptions::Action::Run:
         break;
     }

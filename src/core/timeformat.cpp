@@ -54,3 +54,15 @@ QDateTime TimeFormat::fromStored(const QVariant &stored)
         return {};
     return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
 }
+
+QString TimeFormat::storedDate(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QDate TimeFormat::dateFromStored(const QVariant &stored)
+{
+    if (stored.isNull())
+        return {};
+    return QDate::fromString(stored.toString(), Qt::ISODate);
+}

@@ -28,6 +28,9 @@ public:
     // How the register keeps a moment: UTC to the millisecond, in a text that sorts as the time.
     static QString stored(const QDateTime &time);
     static QDateTime fromStored(const QVariant &stored);
+    // A day, such as a check's next due date: a text that sorts as the day.
+    static QString storedDate(const QDate &date);
+    static QDate dateFromStored(const QVariant &stored);
 };
 
 #endif // TIMEFORMAT_H

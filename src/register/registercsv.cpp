@@ -50,7 +50,9 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
     csv.writeRow(
         titles({Column::SerialNumber, Column::Place, Column::Note, Column::FirmwareVersion,
                 Column::Temperature, Column::TemperatureMeasured, Column::Mode,
-                Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
+                Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}) +
+        QStringList{Texts::Check::lastCheckColumn(), Texts::Check::verdictColumn(),
+                    Texts::Check::nextDueColumn()});
     const bool read = m_reader.forEachLuminaire(search, [&csv](const LuminaireRecord &l) {
         csv.writeRow({SerialNumber::shown(l.serialNumber), CsvWriter::text(l.place),
                       CsvWriter::text(l.note),
@@ -58,7 +60,9 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search)
                       csvTemperature(l.temperature), csvTime(l.temperatureAt), csvMode(l.mode),
                       l.lastOperation ? Texts::Operation::title(*l.lastOperation) : QString(),
                       l.lastOutcome ? OperationRecord::outcomeText(*l.lastOutcome) : QString(),
-                      csvTime(l.firstSeen), csvTime(l.lastSeen)});
+                      csvTime(l.firstSeen), csvTime(l.lastSeen), csvTime(l.lastChecked),
+                      l.lastVerdict ? Texts::Check::verdict(*l.lastVerdict) : QString(),
+                      l.nextDue.isValid() ? TimeFormat::shownDate(l.nextDue) : QString()});
     });
     return read && csv.ok();
 }

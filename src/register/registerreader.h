@@ -6,6 +6,7 @@
 #include "operationrecord.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -58,6 +59,22 @@ public:
     static QString operationColumns();
     static OperationRecord operationFrom(const QSqlRecord &record);
     static OperationRecord operationFrom(const QSqlQuery &query);
+    // The columns a check is kept in, in the order checkFrom() reads them and RegisterWriter
+    // binds them.
+    static QString checkColumns();
+    static CheckRecord checkFrom(const QSqlQuery &query);
+    // The luminaire's latest check.
+    std::optional<CheckRecord> lastCheck(const QByteArray &serialNumber);
+
+    // Due within `days` of today, overdue included, and those whose last check they did not pass:
+    // they wait for one. Bound by bindDue(), with the day given so that the caller sets the clock.
+    static QString dueCondition();
+    static void bindDue(QSqlQuery &query, const QDate &today, int days);
+    static bool isOverdue(const LuminaireRecord &luminaire, const QDate &today);
+    // Those luminaires, the ones never passed first, then by their due date.
+    bool forEachDue(const QDate &today, int days,
+                    const std::function<void(const LuminaireRecord &)> &visit);
+
     static QString editColumns();
     static FieldEdit editFrom(const QSqlQuery &query);
 
