@@ -123,7 +123,7 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
         return QSqlQuery();
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
-    QString sql = RegisterReader::luminaireSelect();
+    QString sql = RegisterReader::luminaireSelect(m_reading->isServer());
     QStringList conditions;
     if (!m_search.isEmpty())
         conditions.append(QLatin1Char('(') + RegisterReader::searchCondition() + QLatin1Char(')'));

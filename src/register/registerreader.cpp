@@ -135,8 +135,15 @@ void RegisterReader::bindSearch(QSqlQuery &query, const QString &search)
     query.bindValue(QStringLiteral(":text"), searchPattern(search));
 }
 
-QString RegisterReader::luminaireSelect()
+QString RegisterReader::luminaireSelect(bool server)
 {
+    // A team register's server keeps no checks yet: its luminaires read as never checked, under
+    // the same names, so that every condition and order written for the local file holds there.
+    if (server)
+        return QStringLiteral("SELECT %1 FROM (SELECT *, NULL::text AS last_checked_at, "
+                              "NULL::text AS last_verdict, NULL::text AS next_due, "
+                              "NULL::integer AS check_interval_days FROM luminaires) AS luminaires")
+            .arg(QLatin1String(luminaireColumnList));
     return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumnList));
 }
 
@@ -195,7 +202,7 @@ std::optional<LuminaireRecord> RegisterReader::luminaire(const QByteArray &seria
     if (!m_file.isOpen())
         return std::nullopt;
     QSqlQuery query(m_file.database());
-    query.prepare(luminaireSelect() + QStringLiteral(" WHERE serial_number = ?"));
+    query.prepare(luminaireSelect(m_file.isServer()) + QStringLiteral(" WHERE serial_number = ?"));
     query.addBindValue(SerialNumber::stored(serialNumber));
     if (!query.exec() || !query.next())
         return std::nullopt;
@@ -216,7 +223,7 @@ bool RegisterReader::forEachLuminaire(const QString &search,
         return false;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
-    QString sql = luminaireSelect();
+    QString sql = luminaireSelect(m_file.isServer());
     if (!search.isEmpty())
         sql += QStringLiteral(" WHERE ") + searchCondition();
     sql += QStringLiteral(" ORDER BY serial_number");
@@ -324,7 +331,7 @@ bool RegisterReader::forEachDue(const QDate &today, int days,
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
     // Those never passed first, then by the day they are due.
-    query.prepare(luminaireSelect() + QStringLiteral(" WHERE ") + dueCondition() +
+    query.prepare(luminaireSelect(m_file.isServer()) + QStringLiteral(" WHERE ") + dueCondition() +
                   QStringLiteral(" ORDER BY next_due IS NOT NULL, next_due, serial_number"));
     bindDue(query, today, days);
     if (!query.exec())

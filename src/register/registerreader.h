@@ -48,7 +48,7 @@ public:
     static void bindSearch(QSqlQuery &query, const QString &search);
 
     // Every column of a luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
-    static QString luminaireSelect();
+    static QString luminaireSelect(bool server = false);
     static LuminaireRecord luminaireFrom(const QSqlRecord &record);
     static LuminaireRecord luminaireFrom(const QSqlQuery &query);
     // One luminaire's operations, newest first; its serial number is bound as the one value.
