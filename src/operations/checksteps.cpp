@@ -19,7 +19,8 @@ struct Run
     bool maybeSwitched = false;
     // The mode the first switch reported the luminaire was in; none when no answer told it.
     std::optional<int> foundMode;
-    int currentMode = 0;
+    // The mode the last switch left it in; none after one whose answer never came.
+    std::optional<int> currentMode;
 };
 
 void runFirmware(Operations &operations, uchar address, Run &run, int index)
@@ -72,6 +73,7 @@ void runMode(Operations &operations, uchar address, Run &run, int index)
         }
     } else if (end == End::Failed) {
         run.maybeSwitched = true;
+        run.currentMode.reset();
         run.lineFailed = true;
     }
     step.judge();
@@ -92,16 +94,19 @@ void runFinalMode(Operations &operations, uchar address, Run &run, int index)
         if (!run.foundMode) {
             // Where it was cannot be known: it stays where the check left it, for the technician
             // to look at, rather than in a mode chosen at random.
-            step.mode = run.currentMode;
-            operations.log(LogKind::Warning, Texts::Check::modeUnknownLeft(run.currentMode));
-            step.judge();
+            // Nor where it is, after a switch whose answer never came: not done.
+            if (run.currentMode) {
+                step.mode = *run.currentMode;
+                operations.log(LogKind::Warning, Texts::Check::modeUnknownLeft(step.mode));
+                step.judge();
+            }
             operations.reportStep(index, step);
             return;
         }
         step.mode = *run.foundMode;
     }
     // Already there after the last switch: one exchange fewer.
-    if (run.maybeSwitched && !run.lineFailed && run.currentMode == step.mode) {
+    if (run.currentMode == step.mode && !run.lineFailed) {
         step.modeSet = true;
     } else {
         const End end = operations.setLightState(address, uchar(step.mode));

@@ -45,6 +45,16 @@ QString lastResultCell(const LuminaireRegister::Luminaire &l)
              when(l.lastSeen).toHtmlEscaped());
 }
 
+// The last check's verdict, then the day the next one is due, in smaller type.
+QString checkCell(const LuminaireRegister::Luminaire &l)
+{
+    if (!l.lastVerdict)
+        return cell({});
+    const QString due = l.nextDue.isValid() ? Texts::Check::nextDue(l.nextDue) : QString();
+    return QStringLiteral("<td>%1<br/><small>%2</small></td>")
+        .arg(Texts::Check::verdict(*l.lastVerdict).toHtmlEscaped(), due.toHtmlEscaped());
+}
+
 } // namespace
 
 HandoverReport::HandoverReport(const QList<LuminaireRegister::Luminaire> &luminaires,
@@ -76,12 +86,13 @@ QString HandoverReport::html() const
         html += QStringLiteral("<p>%1</p>").arg(Texts::Handover::source(m_source).toHtmlEscaped());
     html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='4' width='100%' "
                            "style='border-collapse:collapse'><thead><tr><th width='4%'>%1</th>"
-                           "<th width='26%'>%2</th><th width='22%'>%3</th>"
-                           "<th width='10%'>%4</th><th width='15%'>%5</th>"
-                           "<th width='23%'>%6</th></tr></thead><tbody>")
+                           "<th width='17%'>%2</th><th width='19%'>%3</th>"
+                           "<th width='8%'>%4</th><th width='15%'>%5</th>"
+                           "<th width='22%'>%6</th><th width='15%'>%7</th></tr></thead><tbody>")
                 .arg(Texts::Handover::number(), Texts::Handover::place(),
                      Texts::Handover::serialNumber(), Texts::Handover::firmware(),
-                     Texts::Handover::temperature(), Texts::Handover::lastResult());
+                     Texts::Handover::temperature(), Texts::Handover::lastResult(),
+                     Texts::Check::verdictColumn());
     int number = 0;
     for (const LuminaireRegister::Luminaire &l : m_luminaires) {
         html += QStringLiteral("<tr><td align='right'>%1</td>").arg(++number);
@@ -92,6 +103,7 @@ QString HandoverReport::html() const
         html += cellWithTime(l.temperature ? Texts::temperature(*l.temperature) : QString(),
                              l.temperatureAt);
         html += lastResultCell(l);
+        html += checkCell(l);
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</tbody></table>"

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "checkactions.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
 #include "operations.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(QWidget *parent)
             .arg(QStringLiteral(TALVERA_VERSION)));
     ui->comboBox_baudrates->addItem(QString::number(Operations::BaudRate));
     ui->comboBox_com_ports->refill();
+    m_checkActions = new CheckActions(this, runner);
     addToLog(Texts::Operation::startHint(), Info);
     useRegister(LuminaireRegister::defaultPath());
 }
@@ -287,12 +289,14 @@ void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void MainWindow::runOperation(OperationKind kind)
+OperationRunner::Outcome
+MainWindow::runOperation(OperationKind kind,
+                         const std::function<void(OperationRunner::Request &)> &prepare)
 {
     // Logging lets clicks through before the controls are locked; one that arrives while an
     // operation runs must not start another inside it.
     if (runner->isRunning())
-        return;
+        return {};
     OperationRunner::Request request;
     request.kind = kind;
     request.port = ui->comboBox_com_ports->currentText().trimmed();
@@ -302,6 +306,8 @@ void MainWindow::runOperation(OperationKind kind)
         request.baudRate = 0;
     if (isAddressed(kind))
         request.typedSerialNumber = ui->lineEdit_response->text();
+    if (prepare)
+        prepare(request);
     bool locked = false;
     const QMetaObject::Connection locking =
         connect(runner, &OperationRunner::started, this, [&locked] { locked = true; });
@@ -310,6 +316,7 @@ void MainWindow::runOperation(OperationKind kind)
     showOutcome(outcome);
     if (locked)
         setControlsEnabled(true);
+    return outcome;
 }
 
 void MainWindow::showOutcome(const OperationRunner::Outcome &outcome)

@@ -15,6 +15,7 @@ QT_BEGIN_NAMESPACE
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
+class CheckActions;
 class QLabel;
 class QToolButton;
 class RegisterWindow;
@@ -53,6 +54,7 @@ public:
     QString logText() const;
     // Opens the register window, or brings it to the front.
     RegisterWindow *showRegisterWindow();
+    CheckActions *checkActions() const { return m_checkActions; }
 
 private slots:
     void on_pushButton_request_clicked();
@@ -67,7 +69,11 @@ private slots:
 private:
     // Every button's operation, run whole by the runner; the window locks its controls while the
     // runner holds the line and shows what happened.
-    void runOperation(OperationKind kind);
+    // prepare adjusts the request made from the form, as a check does.
+    OperationRunner::Outcome
+    runOperation(OperationKind kind,
+                 const std::function<void(OperationRunner::Request &)> &prepare = {});
+    friend class CheckActions;
     void showOutcome(const OperationRunner::Outcome &outcome);
     void showRegisterState();
     void showLuminaireStatus(const QByteArray &serialNumber);
@@ -91,6 +97,7 @@ private:
     qint64 sentWaiting = -1;
     QPointer<RegisterWindow> registerWindow;
     QString logFolder;
+    CheckActions *m_checkActions = nullptr;
 };
 
 #endif // MAINWINDOW_H

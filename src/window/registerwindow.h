@@ -11,6 +11,7 @@ QT_BEGIN_NAMESPACE
 class Ui_RegisterWindow;
 QT_END_NAMESPACE
 
+class CertificateSaver;
 class LuminaireHistoryModel;
 class LuminaireTableModel;
 class QPushButton;
@@ -46,6 +47,12 @@ public:
     bool exportLuminaires(const QString &path);
     bool exportHistory(const QString &path, Scope scope);
     bool saveReport(const QString &path, Scope scope);
+    // The chosen luminaires' last checks, one page each, written on a thread of its own; false
+    // when none of them has a check.
+    bool saveCertificates(const QString &path, Scope scope);
+    CertificateSaver *certificateSaver() const { return m_certificates; }
+    // Only luminaires overdue, due within the days or not passed at their last check.
+    void showDueWithin(std::optional<int> days);
 
     // Operations of the chosen luminaire shown at a time; more follow as the history is scrolled.
     static constexpr int HistoryChunk = 50;
@@ -56,6 +63,7 @@ signals:
 
 private:
     void search(const QString &text);
+    void setUpChecks();
     void showHistory();
     void showMoreHistory();
     void select(const QByteArray &serialNumber);
@@ -85,6 +93,7 @@ private:
     // The register changed while a place or a note was being typed.
     bool m_stale = false;
     QString m_folder;
+    CertificateSaver *m_certificates;
 };
 
 #endif // REGISTERWINDOW_H
