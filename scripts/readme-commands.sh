@@ -33,6 +33,10 @@ build/src/talvera-cli --port "$port" --serial "0123 4567 89AB CDEF" --json tempe
 build/src/talvera-cli --port "$port" --place "Корпус 2, этаж 3" serial alarm off
 build/src/talvera-cli --export-register "$XDG_DATA_HOME/luminaires.csv" --search "этаж 3"
 grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/luminaires.csv"
+(cd "$XDG_DATA_HOME" && "$OLDPWD/build/src/talvera-cli" --port "$port" --confirm yes \
+    --certificate protocols check)
+ls "$XDG_DATA_HOME"/protocols/*.pdf >/dev/null
+build/src/talvera-cli --due 30
 kill "$sim"; wait "$sim" || true
 rm -f "$sim_out"
 
