@@ -114,7 +114,7 @@ QString CliOptions::parse(const QStringList &given)
         m_action = Action::ListPorts;
         return {};
     }
-    if (const QString problem = checkRegister(); !problem.isEmpty())
+    if (QString problem = checkRegister(); !problem.isEmpty())
         return problem;
     const bool fieldsGiven = m_parser.isSet(m_place) || m_parser.isSet(m_note);
     if (m_parser.isSet(m_sendRegister)) {
