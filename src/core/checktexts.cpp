@@ -82,7 +82,7 @@ QString Check::allowedVersions(const QStringList &versions)
 
 QString Check::temperatureLimits(double minimum, double maximum, double band)
 {
-    const QString window = QStringLiteral("%1…%2 °C").arg(degrees(minimum), degrees(maximum));
+    QString window = QStringLiteral("%1…%2 °C").arg(degrees(minimum), degrees(maximum));
     if (band <= 0)
         return window;
     return QStringLiteral("%1, замечание ближе %2 °C к границе").arg(window, degrees(band));
