@@ -185,7 +185,7 @@ QString CliOptions::checkRun()
             return Texts::Cli::unknownCommand(name, CliSession::commandNames());
         m_session.commands.append(*command);
     }
-    if (const QString problem = m_session.usageProblem(); !problem.isEmpty())
+    if (QString problem = m_session.usageProblem(); !problem.isEmpty())
         return problem;
     return checkCheck();
 }
