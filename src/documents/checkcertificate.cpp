@@ -122,7 +122,7 @@ QString CheckCertificate::writeNew(const QString &folder)
     // Renaming never replaces a file: a name another program took meanwhile is passed over.
     for (int number = 1; number <= MostNumbered; ++number) {
         const QString name = number == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(number);
-        const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+        QString path = dir.filePath(name + QStringLiteral(".pdf"));
         if (QFileInfo::exists(path))
             continue;
         if (file.rename(path)) {

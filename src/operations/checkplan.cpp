@@ -174,7 +174,7 @@ private:
             return fail(listField, Texts::Check::emptyList());
         plan.firmware = CheckPlan::Firmware::Allowed;
         int index = 0;
-        for (const QJsonValue &entry : allowed.toArray()) {
+        for (const QJsonValue entry : allowed.toArray()) {
             QString one;
             if (!version(entry, QStringLiteral("%1[%2]").arg(listField).arg(index++), one))
                 return false;
@@ -220,7 +220,7 @@ private:
         if (!modes.isArray())
             return fail(QStringLiteral("modes"), Texts::Check::expectedList());
         int index = 0;
-        for (const QJsonValue &entry : modes.toArray()) {
+        for (const QJsonValue entry : modes.toArray()) {
             const QString at = QStringLiteral("modes[%1]").arg(index++);
             if (!entry.isObject())
                 return fail(at, Texts::Check::expectedObject());

@@ -61,7 +61,7 @@ QString CheckRecord::stepsStored(const QList<CheckStep> &steps)
 QList<CheckStep> CheckRecord::stepsFromStored(const QString &stored)
 {
     QList<CheckStep> steps;
-    for (const QJsonValue &value : QJsonDocument::fromJson(stored.toUtf8()).array()) {
+    for (const QJsonValue value : QJsonDocument::fromJson(stored.toUtf8()).array()) {
         if (const auto step = CheckStep::fromJson(value.toObject()))
             steps.append(*step);
     }

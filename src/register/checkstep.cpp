@@ -82,9 +82,7 @@ void CheckStep::judge()
     case Kind::Mode:
         if (!modeSet)
             return;
-        if (question.isEmpty())
-            result = CheckResult::Fit;
-        else if (answer == Answer::Yes)
+        if (question.isEmpty() || answer == Answer::Yes)
             result = CheckResult::Fit;
         else if (answer == Answer::No)
             result = CheckResult::NotFit;
@@ -236,7 +234,7 @@ std::optional<CheckStep> CheckStep::fromJson(const QJsonObject &object)
     if (value("version").isString())
         step.version = value("version").toString();
     step.versionUnsupported = value("unsupported").toBool();
-    for (const QJsonValue &allowed : value("allowed").toArray())
+    for (const QJsonValue allowed : value("allowed").toArray())
         step.allowedVersions.append(allowed.toString());
     step.minimumVersion = value("minimum").toString();
     if (value("celsius").isDouble())
