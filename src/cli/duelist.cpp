@@ -39,7 +39,7 @@ bool DueList::print(LuminaireRegister &luminaireRegister, const QDate &today, in
                        .toUtf8() +
                    '\n';
         }
-        if (out.size() > 64 * 1024)
+        if (out.size() > qsizetype(64) * 1024)
             flush();
     });
     flush();

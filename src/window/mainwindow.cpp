@@ -311,7 +311,7 @@ MainWindow::runOperation(OperationKind kind,
     bool locked = false;
     const QMetaObject::Connection locking =
         connect(runner, &OperationRunner::started, this, [&locked] { locked = true; });
-    const OperationRunner::Outcome outcome = runner->run(request);
+    OperationRunner::Outcome outcome = runner->run(request);
     disconnect(locking);
     showOutcome(outcome);
     if (locked)
