@@ -13,5 +13,6 @@ void benchFirstRequest(Table &table);
 void benchTeamRegister(Table &table);
 void benchRegister(Table &table);
 void benchLine(Table &table);
+void benchCheck(Table &table);
 
 #endif // BENCHES_H

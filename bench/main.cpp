@@ -37,6 +37,7 @@ int main(int argc, char *argv[])
         {"team", benchTeamRegister},
         {"register", benchRegister},
         {"line", benchLine},
+        {"check", benchCheck},
     };
     const QStringList chosen = app.arguments().mid(1);
 

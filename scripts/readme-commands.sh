@@ -36,6 +36,10 @@ grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/luminaires.csv"
 build/src/talvera-cli --export-register "$XDG_DATA_HOME/today.csv" --since "$(date +%F)" \
     --until "$(date +%d.%m.%Y)"
 grep -q "Корпус 2, этаж 3" "$XDG_DATA_HOME/today.csv"
+(cd "$XDG_DATA_HOME" && "$OLDPWD/build/src/talvera-cli" --port "$port" --confirm yes \
+    --certificate protocols check)
+ls "$XDG_DATA_HOME"/protocols/*.pdf >/dev/null
+build/src/talvera-cli --due 30
 step backup and restore
 # The README's move, onto the same computer: the register comes back whole, the old one kept.
 usb=$(mktemp -d)

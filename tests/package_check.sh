@@ -24,7 +24,7 @@ done
 dpkg-deb -x "$deb" "$work/root"
 contents=$(cd "$work/root" && find . -type f | sort)
 echo "$contents"
-expected=$'./usr/bin/talvera-cli\n./usr/bin/talvera-reader\n./usr/share/applications/talvera-reader.desktop'
+expected=$'./usr/bin/talvera-cli\n./usr/bin/talvera-reader\n./usr/share/applications/talvera-reader.desktop\n./usr/share/talvera/plans/default.json\n./usr/share/talvera/plans/monthly.json'
 [ "$contents" = "$expected" ] || { echo "unexpected package contents"; exit 1; }
 desktop-file-validate "$work/root/usr/share/applications/talvera-reader.desktop"
 

@@ -102,7 +102,8 @@ void tst_MainWindow::form()
     }
 }
 
-// The log is saved, the register opened, backed up and restored from the menu.
+// The log is saved, the register opened, backed up and restored, and a luminaire checked from
+// the menu, each with its shortcut.
 void tst_MainWindow::menu()
 {
     MainWindow window;
@@ -113,17 +114,24 @@ void tst_MainWindow::menu()
     QList<QPair<QString, QKeySequence>> entries;
     for (QAction *menuAction : bar->actions()) {
         menus.append(plain(menuAction->text()));
-        for (QAction *entry : menuAction->menu()->actions())
-            entries.append({plain(entry->text()), entry->shortcut()});
+        for (QAction *entry : menuAction->menu()->actions()) {
+            if (!entry->isSeparator())
+                entries.append({plain(entry->text()), entry->shortcut()});
+        }
     }
-    QCOMPARE(menus, (QStringList{QStringLiteral("Журнал"), QStringLiteral("Реестр")}));
+    QCOMPARE(menus, (QStringList{QStringLiteral("Журнал"), QStringLiteral("Реестр"),
+                                 QStringLiteral("Проверка")}));
     QCOMPARE(entries,
              (QList<QPair<QString, QKeySequence>>{
                  {QStringLiteral("Сохранить журнал…"), QKeySequence(Qt::CTRL | Qt::Key_S)},
                  {QStringLiteral("Реестр светильников…"), QKeySequence(Qt::CTRL | Qt::Key_R)},
                  {QString(), QKeySequence()},
                  {QStringLiteral("Резервная копия реестра…"), QKeySequence()},
-                 {QStringLiteral("Восстановить реестр…"), QKeySequence()}}));
+                 {QStringLiteral("Восстановить реестр…"), QKeySequence()},
+                 {QStringLiteral("Проверить светильник"), QKeySequence(Qt::Key_F9)},
+                 {QStringLiteral("План проверки…"), QKeySequence()},
+                 {QStringLiteral("Имя техника…"), QKeySequence()},
+                 {QStringLiteral("Сохранить протокол…"), QKeySequence()}}));
 }
 
 void tst_MainWindow::savesLog_data()

@@ -74,8 +74,11 @@ QString registerStateText(const MainWindow &window)
 {
     const QList<QLabel *> labels = window.statusBar()->findChildren<QLabel *>();
     QString text;
-    for (const QLabel *label : labels)
-        text += label->text();
+    for (const QLabel *label : labels) {
+        // The plan in use is named beside the register's state, and is not part of it.
+        if (label->objectName() != QLatin1String("label_plan"))
+            text += label->text();
+    }
     return text;
 }
 
@@ -476,18 +479,29 @@ void tst_Register::damagedFileIsSetAside()
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QByteArray damaged;
     if (foundWhileWriting) {
+        // The pages where the tables and indexes begin; the schema, which may span several
+        // pages, and the version stay readable.
+        QList<int> roots;
         {
             LuminaireRegister r;
             QVERIFY(r.open(path));
+            QSqlQuery query(r.database());
+            QVERIFY(query.exec(QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                              "WHERE rootpage > 1")));
+            while (query.next())
+                roots.append(query.value(0).toInt());
         }
+        QVERIFY(!roots.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         damaged = file.readAll();
-        // Every page but the first, which holds the schema and the version.
         constexpr int PageSize = 4096;
-        QVERIFY(damaged.size() > PageSize);
-        for (qsizetype i = PageSize; i < damaged.size(); ++i)
-            damaged[i] = char(0xA5 ^ (i & 0xFF));
+        for (const int root : roots) {
+            const qsizetype start = qsizetype(root - 1) * PageSize;
+            QVERIFY(damaged.size() >= start + PageSize);
+            for (qsizetype i = start; i < start + PageSize; ++i)
+                damaged[i] = char(0xA5 ^ (i & 0xFF));
+        }
         QVERIFY(file.seek(0));
         QCOMPARE(file.write(damaged), damaged.size());
     } else {

@@ -82,8 +82,11 @@ QList<QByteArray> requestsTo(const SimDevice &device)
 QString registerStateText(const MainWindow &window)
 {
     QString text;
-    for (const QLabel *label : window.statusBar()->findChildren<QLabel *>())
-        text += label->text();
+    for (const QLabel *label : window.statusBar()->findChildren<QLabel *>()) {
+        // The plan in use is named beside the register's state, and is not part of it.
+        if (label->objectName() != QLatin1String("label_plan"))
+            text += label->text();
+    }
     return text;
 }
 

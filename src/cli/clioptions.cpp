@@ -1,4 +1,5 @@
 #include "clioptions.h"
+#include "cliquestions.h"
 #include "enteredtext.h"
 #include "luminaireregister.h"
 #include "registeridentity.h"
@@ -45,11 +46,35 @@ CliOptions::CliOptions()
     , m_until(valued("until", Texts::Cli::untilOption(), "DATE"))
     , m_backupRegister(valued("backup-register", Texts::Cli::backupRegisterOption(), "FILE"))
     , m_restoreRegister(valued("restore-register", Texts::Cli::restoreRegisterOption(), "FILE"))
+    , m_plan(valued("plan", Texts::Check::planOption(), "FILE"))
+    , m_confirm(valued("confirm", Texts::Check::confirmOption(), "yes|no|skip"))
+    , m_certificate(valued("certificate", Texts::Check::certificateOption(), "DIR"))
+    , m_technician(valued("technician", Texts::Check::technicianOption(), "NAME"))
+    , m_due(flag("due", Texts::Check::dueOption()))
 {
     m_parser.setApplicationDescription(Texts::Cli::description());
-    m_parser.addOptions({m_port, m_serial, m_listPorts, m_json, m_keepGoing, m_trace, m_register,
-                         m_noRegister, m_place, m_note, m_exportRegister, m_search, m_since,
-                         m_until, m_sendRegister, m_backupRegister, m_restoreRegister});
+    m_parser.addOptions({m_port,
+                         m_serial,
+                         m_listPorts,
+                         m_json,
+                         m_keepGoing,
+                         m_trace,
+                         m_register,
+                         m_noRegister,
+                         m_place,
+                         m_note,
+                         m_exportRegister,
+                         m_search,
+                         m_since,
+                         m_until,
+                         m_sendRegister,
+                         m_backupRegister,
+                         m_restoreRegister,
+                         m_plan,
+                         m_confirm,
+                         m_certificate,
+                         m_technician,
+                         m_due});
     m_parser.addPositionalArgument(QStringLiteral("commands"),
                                    Texts::Cli::commandsArgument(CliSession::commandNames()),
                                    QStringLiteral("COMMAND..."));
@@ -57,7 +82,7 @@ CliOptions::CliOptions()
 
 QString CliOptions::helpText() const
 {
-    return m_parser.helpText() + Texts::Cli::helpTail();
+    return m_parser.helpText() + Texts::Cli::helpTail() + Texts::Check::helpTail();
 }
 
 bool CliOptions::json() const
@@ -86,8 +111,17 @@ QString CliOptions::copyPath() const
                                             : m_parser.value(m_restoreRegister);
 }
 
-QString CliOptions::parse(const QStringList &arguments)
+QString CliOptions::parse(const QStringList &given)
 {
+    // --due takes its days as an optional value, which the parser cannot: --due=7 is --due 7.
+    QStringList arguments;
+    for (const QString &argument : given) {
+        if (argument.startsWith(QLatin1String("--due="))) {
+            arguments << QStringLiteral("--due") << argument.mid(6);
+        } else {
+            arguments << argument;
+        }
+    }
     if (!m_parser.parse(arguments))
         return m_parser.errorText();
     if (m_parser.isSet(m_help) || m_parser.isSet(QStringLiteral("help-all"))) {
@@ -102,7 +136,7 @@ QString CliOptions::parse(const QStringList &arguments)
     // (--register is the exception: a file and a server may both be given.)
     for (const QCommandLineOption &option :
          {m_port, m_serial, m_place, m_note, m_exportRegister, m_search, m_since, m_until,
-          m_backupRegister, m_restoreRegister}) {
+          m_backupRegister, m_restoreRegister, m_plan, m_confirm, m_certificate, m_technician}) {
         const QStringList values = m_parser.values(option);
         if (values.size() > 1)
             return Texts::Cli::givenTwice(option.names().constFirst(), values);
@@ -128,6 +162,8 @@ QString CliOptions::parse(const QStringList &arguments)
         m_action = Action::SendRegister;
         return {};
     }
+    if (m_parser.isSet(m_due))
+        return checkDue();
     if (m_parser.isSet(m_exportRegister)) {
         if (m_parser.isSet(m_port) || commandsGiven || fieldsGiven)
             return Texts::Cli::exportAlone();
@@ -234,5 +270,53 @@ QString CliOptions::checkRun()
             return Texts::Cli::unknownCommand(name, CliSession::commandNames());
         m_session.commands.append(*command);
     }
-    return m_session.usageProblem();
+    if (QString problem = m_session.usageProblem(); !problem.isEmpty())
+        return problem;
+    return checkCheck();
+}
+
+QString CliOptions::checkDue()
+{
+    const QStringList days = m_parser.positionalArguments();
+    if (m_parser.isSet(m_port) || m_parser.isSet(m_place) || m_parser.isSet(m_note) ||
+        m_parser.isSet(m_exportRegister) || m_parser.isSet(m_search) || days.size() > 1)
+        return Texts::Check::dueAlone();
+    if (!days.isEmpty()) {
+        bool number = false;
+        m_dueDays = days.constFirst().toInt(&number);
+        if (!number || m_dueDays < 0 || m_dueDays > LongestDueDays)
+            return Texts::Check::badDueDays(days.constFirst());
+    }
+    m_session.json = json();
+    m_action = Action::Due;
+    return {};
+}
+
+// The plan is read and the questions settled before the port opens: a plan refused, or questions
+// nobody can answer, send nothing.
+QString CliOptions::checkCheck()
+{
+    const bool checking = m_session.commands.contains(CliSession::Command::Check);
+    const bool checkOptions = m_parser.isSet(m_plan) || m_parser.isSet(m_confirm) ||
+                              m_parser.isSet(m_certificate) || m_parser.isSet(m_technician);
+    if (!checking)
+        return checkOptions ? Texts::Check::checkOptionsAlone() : QString();
+    if (m_parser.isSet(m_plan)) {
+        QString problem;
+        m_session.plan = CheckPlan::load(m_parser.value(m_plan), problem);
+        if (!m_session.plan)
+            return problem;
+    } else {
+        m_session.plan = CheckPlan::builtIn();
+    }
+    if (m_parser.isSet(m_confirm)) {
+        m_session.confirm = answerNamed(m_parser.value(m_confirm));
+        if (!m_session.confirm)
+            return Texts::Check::badConfirm(m_parser.value(m_confirm));
+    } else if (m_session.plan->asksQuestions() && !CliQuestions::canAsk()) {
+        return Texts::Check::confirmNeeded();
+    }
+    m_session.certificateFolder = m_parser.value(m_certificate);
+    m_session.technician = m_parser.value(m_technician).trimmed();
+    return {};
 }

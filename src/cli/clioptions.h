@@ -22,6 +22,7 @@ public:
         ExportRegister,
         BackupRegister,
         RestoreRegister,
+        Due,
         Run
     };
 
@@ -40,6 +41,8 @@ public:
     QString search() const;
     // The days --since and --until narrow the export to; all time without them.
     Period period() const { return m_period; }
+    // With --due: how many days ahead.
+    int dueDays() const { return m_dueDays; }
     // The run asked for, with its commands, luminaire and register.
     CliSession &session() { return m_session; }
 
@@ -48,6 +51,8 @@ private:
     QString checkCopy(bool commandsGiven, bool fieldsGiven);
     QString checkRun();
     QString checkPeriod();
+    QString checkDue();
+    QString checkCheck();
 
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
@@ -70,6 +75,14 @@ private:
     QCommandLineOption m_since;
     QCommandLineOption m_until;
     Period m_period;
+    QCommandLineOption m_plan;
+    QCommandLineOption m_confirm;
+    QCommandLineOption m_certificate;
+    QCommandLineOption m_technician;
+    QCommandLineOption m_due;
+    int m_dueDays = DefaultDueDays;
+    static constexpr int DefaultDueDays = 30;
+    static constexpr int LongestDueDays = 3660;
     Action m_action = Action::Run;
     CliSession m_session;
 };

@@ -1,5 +1,9 @@
 #include "clisession.h"
+#include "checkcertificate.h"
+#include "checksteps.h"
 #include "clioutput.h"
+#include "cliquestions.h"
+#include "duelist.h"
 #include "luminaireregister.h"
 #include "operationrunner.h"
 #include "operations.h"
@@ -44,7 +48,8 @@ QString CliSession::usageProblem() const
         return Texts::Cli::noCommand(commandNames());
     bool named = serialNumber.has_value();
     for (Command command : commands) {
-        if (command == Command::SerialNumber)
+        // A check reads the serial number itself when it has none.
+        if (command == Command::SerialNumber || command == Command::Check)
             named = true;
         else if (!named)
             return Texts::Cli::needsSerialNumber(commandName(command));
@@ -200,13 +205,11 @@ CliSession::ExitCode CliSession::sendRegister()
     return finishSending(sender, &luminaireRegister, -1) == 0 ? Succeeded : CommandFailed;
 }
 
-CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search,
-                                                const Period &period)
+// The team's register when its server answers in time, else this computer's; stderr says which.
+// False when neither can be opened; `teamRead` tells a script which it was.
+bool CliSession::openReadingRegister(LuminaireRegister &luminaireRegister, bool &teamRead)
 {
-    LuminaireRegister luminaireRegister;
-    // The team's register when its server answers in time, else this computer's; stderr says
-    // which, and the exit status tells a script.
-    bool teamRead = false;
+    teamRead = false;
     if (!server.isEmpty()) {
         QString problem;
         const QString copy = readTeamCopy(problem);
@@ -219,10 +222,31 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
     if (!luminaireRegister.isOpen())
         openRegister(luminaireRegister);
     if (!luminaireRegister.isOpen())
-        return CommandFailed;
+        return false;
     if (!server.isEmpty())
         CliOutput::tell(teamRead ? Texts::Cli::exported(luminaireRegister.source())
                                  : Texts::Cli::exportedInstead(luminaireRegister.source()));
+    return true;
+}
+
+CliSession::ExitCode CliSession::listDue(const QDate &today, int days)
+{
+    LuminaireRegister luminaireRegister;
+    bool teamRead = false;
+    if (!openReadingRegister(luminaireRegister, teamRead))
+        return CommandFailed;
+    if (!DueList::print(luminaireRegister, today, days, json))
+        return CliOutput::outputLost() ? OutputLost : CommandFailed;
+    return server.isEmpty() || teamRead ? Succeeded : TeamNotRead;
+}
+
+CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QString &search,
+                                                const Period &period)
+{
+    LuminaireRegister luminaireRegister;
+    bool teamRead = false;
+    if (!openReadingRegister(luminaireRegister, teamRead))
+        return CommandFailed;
     // Written whole or not at all: a half-written export never stands under the name asked for.
     QSaveFile file(csvPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -291,6 +315,12 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
         if (!json)
             print(plainLogLine(kind, text, QTime::currentTime()).toUtf8());
     });
+    // Each step of a check as it is judged, ahead of the check's own object.
+    QObject::connect(&runner, &OperationRunner::stepJudged, [this](const CheckStep &step) {
+        if (json)
+            print(QJsonDocument(step.toJson()).toJson(QJsonDocument::Compact));
+    });
+    runner.setAsker(CliQuestions::asker(confirm, stop));
 
     bool failed = false;
     for (Command command : std::as_const(commands)) {
@@ -323,12 +353,55 @@ CliSession::ExitCode CliSession::ended(bool failed) const
         return OutputLost;
     if (m_addressNotReset)
         return AddressNotReset;
+    if (m_notFit)
+        return NotFit;
     return failed ? CommandFailed : Succeeded;
+}
+
+OperationRunner::Request CliSession::checkRequest() const
+{
+    OperationRunner::Request request;
+    request.kind = Command::Check;
+    request.readSerialNumberFirst = true;
+    CheckRecord check = plan->recordTemplate();
+    check.technician = technician;
+    // What the command line gives goes to the register after the run, and on the certificate now.
+    if (place)
+        check.place = *place;
+    if (note)
+        check.note = *note;
+    request.steps = CheckSteps::of(check);
+    request.check = check;
+    return request;
+}
+
+// A check's status and certificate. False when it was not checked (nor judged), or when its
+// certificate could not be written.
+bool CliSession::afterCheck(const OperationRecord &record)
+{
+    if (!record.check)
+        return false;
+    const Verdict verdict = record.check->verdict();
+    if (verdict == Verdict::NotFit)
+        m_notFit = true;
+    bool written = true;
+    // A luminaire that never answered was not checked: there is nothing to certify.
+    if (!certificateFolder.isEmpty() && record.answered && !record.serialNumber.isEmpty()) {
+        CheckCertificate certificate({*record.check});
+        const QString path = certificate.writeNew(certificateFolder);
+        written = !path.isEmpty();
+        CliOutput::tell(written ? Texts::Check::certificateWritten(path)
+                                : Texts::Check::certificateNotWritten(certificateFolder,
+                                                                      certificate.errorString()));
+    }
+    return verdict != Verdict::NotChecked && written;
 }
 
 bool CliSession::runCommand(Command command, OperationRunner &runner)
 {
     OperationRunner::Request request;
+    if (command == Command::Check)
+        request = checkRequest();
     request.kind = command;
     request.port = port;
     request.baudRate = Operations::BaudRate;
@@ -336,7 +409,7 @@ bool CliSession::runCommand(Command command, OperationRunner &runner)
     request.serialNumber = serialNumber;
     const OperationRunner::Outcome outcome = runner.run(request);
     const OperationRecord &record = outcome.record;
-    if (!isAddressed(command) && !record.serialNumber.isEmpty())
+    if ((!isAddressed(command) || command == Command::Check) && !record.serialNumber.isEmpty())
         serialNumber = record.serialNumber;
     if (outcome.registerProblem && !outcome.registerProblem->isEmpty())
         CliOutput::tell(Texts::Cli::notRecording(*outcome.registerProblem));
@@ -346,6 +419,8 @@ bool CliSession::runCommand(Command command, OperationRunner &runner)
         print(QJsonDocument(jsonObject(record)).toJson(QJsonDocument::Compact));
     if (record.addressReset == false)
         m_addressNotReset = true;
+    if (command == Command::Check)
+        return afterCheck(record);
     return record.succeeded();
 }
 
@@ -377,6 +452,11 @@ QJsonObject CliSession::jsonObject(const OperationRecord &record) const
         entries.append(QJsonObject{{QStringLiteral("kind"), logKindName(entry.kind)},
                                    {QStringLiteral("text"), entry.text}});
     object.insert(QStringLiteral("entries"), entries);
+    if (record.check) {
+        const QJsonObject check = record.check->toJson();
+        for (auto it = check.constBegin(); it != check.constEnd(); ++it)
+            object.insert(it.key(), it.value());
+    }
     return object;
 }
 

@@ -1,12 +1,15 @@
 #ifndef CLISESSION_H
 #define CLISESSION_H
 
+#include "checkplan.h"
 #include "operationkind.h"
+#include "operationrunner.h"
 #include "period.h"
 #include "registercopy.h"
 #include "serversetting.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -16,7 +19,6 @@
 #include <optional>
 
 class LuminaireRegister;
-class OperationRunner;
 class RegisterSender;
 struct OperationRecord;
 
@@ -32,6 +34,7 @@ public:
         PortUnavailable = 3,
         OutputLost = 4,
         AddressNotReset = 5,
+        NotFit = 6,
         // The team register did not answer in time: this computer's register was exported.
         TeamNotRead = 7,
         Stopped = 130
@@ -50,6 +53,12 @@ public:
     ServerSetting server;
     std::optional<QString> place;
     std::optional<QString> note;
+    // For a check: its plan, the answer to every question when given (asked on the terminal
+    // otherwise), where its certificates go (none when empty) and who checks.
+    std::optional<CheckPlan> plan;
+    std::optional<Answer> confirm;
+    QString certificateFolder;
+    QString technician;
 
     static std::optional<Command> commandNamed(const QString &name);
     static QString commandName(Command command);
@@ -72,6 +81,8 @@ public:
     ExitCode restoreRegister(const QString &copy);
     // Sends what waits for the team register's server, until nothing does or an attempt fails.
     ExitCode sendRegister();
+    // Lists the luminaires due within `days` of today.
+    ExitCode listDue(const QDate &today, int days);
     // Set when a call to a server that stopped answering could not be ended (a send, a read for
     // an export): the program must leave without waiting for it (the records stay in the local
     // register).
@@ -95,6 +106,9 @@ private:
     // file, or empty with `problem` saying why.
     QString readTeamCopy(QString &problem);
     bool runCommand(Command command, OperationRunner &runner);
+    OperationRunner::Request checkRequest() const;
+    bool afterCheck(const OperationRecord &record);
+    bool openReadingRegister(LuminaireRegister &luminaireRegister, bool &teamRead);
     QJsonObject jsonObject(const OperationRecord &record) const;
     void print(const QByteArray &line);
     ExitCode ended(bool failed) const;
@@ -104,6 +118,8 @@ private:
     bool m_sendingLeftRunning = false;
     // A luminaire of this run was not heard taking address 0 again.
     bool m_addressNotReset = false;
+    // A luminaire of this run was checked and found not fit.
+    bool m_notFit = false;
 };
 
 #endif // CLISESSION_H

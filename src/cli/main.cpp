@@ -6,7 +6,11 @@
 #include "stopsignals.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+
+#include <cstring>
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +28,31 @@ int leave(const CliSession &session, int code)
     return code;
 }
 
+// Certificates need Qt's fonts and painting, so the tool starts the offscreen platform then, and
+// only then: any other run needs no display and loads no more than it uses.
+bool printsCertificates(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--certificate") == 0 ||
+            std::strncmp(argv[i], "--certificate=", 14) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     StandardStreams::guard();
     StopSignals::install();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (printsCertificates(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("talvera-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TALVERA_VERSION));
     // Before the options are declared: the parser's own words are taken as they are declared.
@@ -58,6 +80,8 @@ int main(int argc, char *argv[])
         return session.backupRegister(options.copyPath());
     case CliOptions::Action::RestoreRegister:
         return session.restoreRegister(options.copyPath());
+    case CliOptions::Action::Due:
+        return leave(session, session.listDue(QDate::currentDate(), options.dueDays()));
     case CliOptions::Action::Run:
         break;
     }

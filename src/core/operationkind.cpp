@@ -13,6 +13,7 @@ const KindName kindNames[] = {
     {OperationKind::SerialNumber, "serial"},     {OperationKind::Off, "off"},
     {OperationKind::Standby, "standby"},         {OperationKind::Alarm, "alarm"},
     {OperationKind::Temperature, "temperature"}, {OperationKind::Version, "version"},
+    {OperationKind::Check, "check"},
 };
 
 } // namespace

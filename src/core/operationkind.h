@@ -8,7 +8,8 @@
 
 // What the technician asked for: one button of the window, one command of the shell tool. The
 // names are the shell tool's commands and what the register stores.
-enum class OperationKind { SerialNumber, Off, Standby, Alarm, Temperature, Version };
+// A check runs a plan of several of the others, and judges the luminaire by what they found.
+enum class OperationKind { SerialNumber, Off, Standby, Alarm, Temperature, Version, Check };
 
 QString operationKindName(OperationKind kind);
 std::optional<OperationKind> operationKindNamed(const QString &name);

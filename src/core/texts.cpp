@@ -91,6 +91,8 @@ QString Operation::title(OperationKind kind)
         return QStringLiteral("Измерение температуры");
     case OperationKind::Version:
         return QStringLiteral("Чтение версии прошивки");
+    case OperationKind::Check:
+        return QStringLiteral("Проверка светильника");
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #ifndef TEXTS_H
 #define TEXTS_H
 
+#include "checkresult.h"
 #include "enteredtext.h"
 #include "operationkind.h"
 #include "period.h"
@@ -405,6 +406,141 @@ QString copySource(const QString &server, const QDateTime &readAt);
 // A call to the server that did not end within its limit, in seconds.
 QString noAnswerWithin(const QString &server, int seconds);
 } // namespace Team
+
+// The check: its steps and verdict in the log, the plan and what is wrong with one, the questions,
+// the certificate, and where the window, the register window and talvera-cli show them. Limits and
+// values are shown as the log shows a temperature.
+namespace Check {
+QString firmwareStep();
+QString temperatureStep();
+QString modeStep(int mode);
+QString finalModeStep();
+QString result(CheckResult result);
+QString verdict(Verdict verdict);
+// What a step holds the luminaire to.
+QString anyVersion();
+QString minimumVersion(const QString &version);
+QString allowedVersions(const QStringList &versions);
+QString temperatureLimits(double minimum, double maximum, double band);
+QString modeAnswered();
+QString confirmedByEye();
+// The final mode: as it was before the check (the mode when known), or the one named.
+QString asFound();
+QString asFound(int mode);
+// What a step found.
+QString notRead();
+QString versionUnsupported();
+QString temperatureValue(double celsius);
+QString answer(Answer answer);
+QString modeSet();
+QString modeNotSet();
+QString modeLeft(int mode);
+// The log's lines.
+QString stepLine(const QString &step, const QString &value, const QString &result,
+                 const QString &limits);
+QString question(const QString &question, Answer answer);
+// reasons: the steps that decided, each as reason() tells it; nextDue invalid when none is due.
+QString verdictLine(Verdict verdict, const QStringList &reasons, const QDate &nextDue);
+QString reason(const QString &step, const QString &value, const QString &limits);
+QString modeUnknownLeft(int mode);
+
+// A plan, and why one is refused: the file, the field and the problem; nothing goes to the line.
+QString planInUse(const QString &name, const QString &version);
+QString builtInPlan();
+QString planProblem(const QString &file, const QString &field, const QString &problem);
+QString planNotRead(const QString &file, const QString &why);
+QString planTooLarge(const QString &file, int kibibytes);
+QString badJson(const QString &file, int line, int column, const QString &why);
+QString expectedObject();
+QString expectedNumber();
+QString expectedInteger();
+QString expectedText();
+QString expectedList();
+QString expectedFirmware();
+QString unknownKey();
+QString missingKey();
+QString unsupportedFormat(int found, int supported);
+QString badText(int longest);
+QString badVersion(const QString &version);
+QString minAboveMax(double minimum, double maximum);
+QString bandTooWide(double band, double minimum, double maximum);
+QString negative();
+QString unknownMode(const QString &name, const QStringList &names);
+QString badInterval(int longest);
+QString emptyList();
+QString nothingChecked();
+
+// The certificate a customer files: one page per checked luminaire.
+QString certificateTitle();
+QString serialNumber();
+QString place();
+QString note();
+QString checkedAt();
+QString technician();
+QString plan();
+QString planVersion(const QString &name, const QString &version);
+QString stepColumn();
+QString measuredColumn();
+QString limitsColumn();
+QString resultColumn();
+QString verdictLabel();
+QString nextDue(const QDate &date);
+QString noNextDue();
+QString checkedBy();
+QString acceptedBy();
+QString signature();
+
+// The register's columns and the window's words for what is due.
+QString lastCheckColumn();
+QString verdictColumn();
+QString nextDueColumn();
+QString overdue(int days);
+QString dueIn(int days);
+QString dueFilter();
+QString dueFilterDays();
+
+// The window and the register window.
+QString menu();
+QString checkAction();
+QString planAction();
+QString technicianAction();
+QString saveCertificateAction();
+QString questionTitle();
+QString yes();
+QString no();
+QString choosePlanTitle();
+QString planFilter();
+QString technicianTitle();
+QString technicianLabel();
+QString saveCertificateTitle();
+QString certificateFileName(const QString &serialNumber, const QDate &date);
+QString certificateSaved(const QString &path);
+QString certificateNotSaved(const QString &path, const QString &why);
+QString certificatesButton();
+QString saveCertificatesTitle();
+QString certificatesFileName(const QDate &date);
+QString certificatesSaved(const QString &source, const QString &path);
+QString noChecks();
+
+// talvera-cli's options, questions and lines.
+QString planOption();
+QString confirmOption();
+QString certificateOption();
+QString technicianOption();
+QString dueOption();
+QString helpTail();
+QString checkOptionsAlone();
+QString badConfirm(const QString &given);
+QString confirmNeeded();
+QString dueAlone();
+QString badDueDays(const QString &given);
+QString prompt(const QString &question);
+QString promptAgain();
+QString certificateWritten(const QString &path);
+QString certificateNotWritten(const QString &path, const QString &why);
+QString dueLine(const QString &place, const QString &serialNumber, const QString &verdict,
+                const QDate &due, bool overdue);
+} // namespace Check
 
 } // namespace Texts
 

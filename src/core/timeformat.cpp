@@ -192,3 +192,15 @@ QDateTime TimeFormat::fromStored(const QVariant &stored)
         return *quick;
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
+
+QString TimeFormat::storedDate(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QDate TimeFormat::dateFromStored(const QVariant &stored)
+{
+    if (stored.isNull())
+        return {};
+    return QDate::fromString(stored.toString(), Qt::ISODate);
+}

@@ -52,6 +52,9 @@ public:
     static QString stored(const QDateTime &time);
     // A moment kept as stored() writes it, or as a time the database itself holds.
     static QDateTime fromStored(const QVariant &stored);
+    // A day, such as a check's next due date: a text that sorts as the day.
+    static QString storedDate(const QDate &date);
+    static QDate dateFromStored(const QVariant &stored);
 
 private:
     // Local time, as milliseconds since the epoch shifted by the offset, in the form people read.

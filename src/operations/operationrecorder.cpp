@@ -30,9 +30,14 @@ OperationRecorder::OperationRecorder(Operations *operations, QObject *parent)
             [this](double celsius) { m_current.temperature = celsius; });
     connect(operations, &Operations::firmwareVersionRead, this,
             [this](const QString &version) { m_current.firmwareVersion = version; });
+    connect(operations, &Operations::stepJudged, this, [this](int index, const CheckStep &step) {
+        if (m_running && m_current.check && index >= 0 && index < m_current.check->steps.size())
+            m_current.check->steps[index] = step;
+    });
 }
 
-void OperationRecorder::begin(OperationKind kind, const QString &port)
+void OperationRecorder::begin(OperationKind kind, const QString &port,
+                              const std::optional<CheckRecord> &check)
 {
     m_current = OperationRecord();
     m_current.id = QUuid::createUuid();
@@ -41,6 +46,13 @@ void OperationRecorder::begin(OperationKind kind, const QString &port)
     m_current.port = port;
     m_current.host = Workplace::host();
     m_current.user = Workplace::user();
+    m_current.check = check;
+    if (m_current.check) {
+        m_current.check->id = m_current.id;
+        m_current.check->checked = m_current.started;
+        m_current.check->host = m_current.host;
+        m_current.check->user = m_current.user;
+    }
     m_timer.start();
     m_running = true;
 }
@@ -50,9 +62,16 @@ void OperationRecorder::setSerialNumber(const QByteArray &serialNumber)
     m_current.serialNumber = serialNumber;
 }
 
+CheckRecord *OperationRecorder::check()
+{
+    return m_current.check ? &*m_current.check : nullptr;
+}
+
 OperationRecord OperationRecorder::finish()
 {
     m_running = false;
+    if (m_current.check)
+        m_current.check->serialNumber = m_current.serialNumber;
     m_current.durationMs = m_timer.elapsed();
     return m_current;
 }

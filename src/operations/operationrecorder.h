@@ -17,7 +17,12 @@ class OperationRecorder : public QObject
 public:
     explicit OperationRecorder(Operations *operations, QObject *parent = nullptr);
 
-    void begin(OperationKind kind, const QString &port);
+    // check: for a check, its steps as they start, which the check's steps fill in.
+    void begin(OperationKind kind, const QString &port,
+               const std::optional<CheckRecord> &check = std::nullopt);
+    // The check under way; null for any other operation.
+    CheckRecord *check();
+    QByteArray serialNumber() const { return m_current.serialNumber; }
     // The luminaire the operation names, once its serial number is known.
     void setSerialNumber(const QByteArray &serialNumber);
     // Ends the operation: what was collected, with how long it took.

@@ -25,6 +25,13 @@ OperationRunner::OperationRunner(Serial *serial, QObject *parent)
     m_operations->setStopFlag(m_stop);
     connect(m_operations, &Operations::logged, this, &OperationRunner::logged);
     connect(m_operations, &Operations::serialNumberRead, this, &OperationRunner::serialNumberRead);
+    connect(m_operations, &Operations::stepJudged, this,
+            [this](int, const CheckStep &step) { emit stepJudged(step); });
+}
+
+void OperationRunner::setAsker(const Operations::Asker &asker)
+{
+    m_operations->setAsker(asker);
 }
 
 OperationRunner::~OperationRunner()
@@ -84,7 +91,7 @@ OperationRunner::Outcome OperationRunner::run(const Request &request)
     // (talvera-cli's signals) stays set and ends every run after it too.
     m_ownStop = false;
 
-    m_recorder->begin(request.kind, request.port);
+    m_recorder->begin(request.kind, request.port, request.check);
     const bool addressed = isAddressed(request.kind);
     // Reading the serial number replaces the one shown, so the line is taken before anything is
     // said; an addressed operation first makes sure it knows its luminaire.
@@ -98,14 +105,17 @@ OperationRunner::Outcome OperationRunner::run(const Request &request)
                 m_operations->log(LogKind::Error, Texts::Operation::serialNumberUnrecognised());
         } else if (request.serialNumber) {
             serialNumber = *request.serialNumber;
-        } else {
+        } else if (!request.readSerialNumberFirst) {
             m_operations->log(LogKind::Error, Texts::Operation::serialNumberUnknown());
         }
-        if (serialNumber.isEmpty()) {
+        // A number typed wrong is refused, never replaced by the one read.
+        if (serialNumber.isEmpty() &&
+            (request.typedSerialNumber || request.serialNumber || !request.readSerialNumberFirst)) {
             finish(outcome);
             return outcome;
         }
-        m_recorder->setSerialNumber(serialNumber);
+        if (!serialNumber.isEmpty())
+            m_recorder->setSerialNumber(serialNumber);
         emit started(request.kind);
     }
 
@@ -122,12 +132,15 @@ OperationRunner::Outcome OperationRunner::run(const Request &request)
     return outcome;
 }
 
-void OperationRunner::runOnLine(const Request &request, const QByteArray &serialNumber)
+void OperationRunner::runOnLine(const Request &request, const QByteArray &given)
 {
     if (!isAddressed(request.kind)) {
         m_operations->readSerialNumber();
         return;
     }
+    const QByteArray serialNumber = given.isEmpty() ? m_operations->readSerialNumber() : given;
+    if (serialNumber.isEmpty() || stopRequested())
+        return;
     const QList<Step> steps =
         request.steps.isEmpty()
             ? QList<Step>{[kind = request.kind](Operations &operations, uchar address) {
@@ -145,6 +158,10 @@ void OperationRunner::runOnLine(const Request &request, const QByteArray &serial
 
 void OperationRunner::finish(Outcome &outcome)
 {
+    if (CheckRecord *check = m_recorder->check()) {
+        completeCheck(*check);
+        m_operations->log(check->verdictLogKind(), check->verdictLine());
+    }
     outcome.record = m_recorder->finish();
     if (!m_register->isOpen())
         return;
@@ -154,6 +171,24 @@ void OperationRunner::finish(Outcome &outcome)
     if (m_register->problem() != before)
         outcome.registerProblem = m_register->problem();
     outcome.registerNotice = m_register->takeNotice();
+}
+
+// Who checked it, and where the luminaire hung then: what its certificate will say, however the
+// register changes later.
+void OperationRunner::completeCheck(CheckRecord &check)
+{
+    if (check.technician.isEmpty())
+        check.technician = Workplace::user();
+    if (!check.place.isNull() && !check.note.isNull())
+        return;
+    const QByteArray serialNumber = m_recorder->serialNumber();
+    const auto known = m_register->isOpen() && !serialNumber.isEmpty()
+                           ? m_register->luminaire(serialNumber)
+                           : std::nullopt;
+    if (check.place.isNull())
+        check.place = known ? known->place : QStringLiteral("");
+    if (check.note.isNull())
+        check.note = known ? known->note : QStringLiteral("");
 }
 
 void OperationRunner::useRegister(const QString &path)

@@ -5,6 +5,7 @@
 #include "luminaireregister.h"
 #include "operationkind.h"
 #include "operationrecord.h"
+#include "operations.h"
 #include "registercopy.h"
 #include "serversetting.h"
 
@@ -47,8 +48,14 @@ public:
         // checked; with neither, it is unknown and nothing is sent.
         std::optional<QString> typedSerialNumber;
         std::optional<QByteArray> serialNumber;
+        // With neither serial number: read it first, from the one luminaire on the line.
+        bool readSerialNumberFirst = false;
         // What is done at the work address; none means the operation's own step.
         QList<Step> steps;
+        // For a check: its steps with their limits as it starts (CheckSteps run them), the plan
+        // and the technician; place and note when the caller gives them, null to take the
+        // register's. The record then holds the check, its verdict logged last.
+        std::optional<CheckRecord> check;
     };
 
     struct Outcome
@@ -76,6 +83,8 @@ public:
     void setStopFlag(std::atomic<bool> *flag);
     void requestStop();
     bool stopRequested() const;
+    // Who answers the questions a run asks the technician; without one, each is skipped.
+    void setAsker(const Operations::Asker &asker);
 
     // For talvera-cli, whose commands share one port: held open from here until released, with
     // the operator's reason when it cannot be opened.
@@ -119,11 +128,14 @@ signals:
     void serialNumberRead(const QByteArray &serialNumber);
     // A backup or a restore came to an end; after a restore the register is open again.
     void registerCopied(const RegisterCopy::Result &result);
+    // A step of a check, judged, before its line.
+    void stepJudged(const CheckStep &step);
 
 private:
     void runOnLine(const Request &request, const QByteArray &serialNumber);
     void finish(Outcome &outcome);
     bool copyRegister(const std::function<RegisterCopy::Result()> &work, bool restoring);
+    void completeCheck(CheckRecord &check);
 
     Serial *m_serial;
     Operations *m_operations;

@@ -13,6 +13,16 @@ namespace {
 // The luminaire reports its temperature in sixteenths of a degree.
 constexpr int SixteenthsPerDegree = 16;
 
+// Without a valid answer the luminaire may not have heard the request; with an error status it
+// heard it and refused.
+Operations::StepEnd endOf(const Serial::Result &r)
+{
+    if (r.code == Serial::Ok)
+        return Operations::StepEnd::Done;
+    return r.code == Serial::DeviceError ? Operations::StepEnd::Refused
+                                         : Operations::StepEnd::Failed;
+}
+
 } // namespace
 
 Operations::Operations(Serial *serial, QObject *parent)
@@ -125,12 +135,12 @@ void Operations::resetAddress(const QByteArray &serialNumber)
         log(LogKind::Warning, Texts::Operation::resetFailed(Serial::describe(r)));
 }
 
-void Operations::setLightState(uchar address, uchar mode)
+Operations::StepEnd Operations::setLightState(uchar address, uchar mode, int *previousMode)
 {
     const Serial::Result r = m_serial->setLightState(address, mode);
     if (r.code != Serial::Ok) {
         log(LogKind::Error, Texts::Operation::modeNotSet(Serial::describe(r)));
-        return;
+        return endOf(r);
     }
     const uchar reported = uchar(r.payload.at(0));
     // An answer to a repeat may come after the first request already switched the luminaire:
@@ -143,43 +153,69 @@ void Operations::setLightState(uchar address, uchar mode)
         log(LogKind::Success, Texts::Operation::modeAlreadySet(mode));
     else
         log(LogKind::Success, Texts::Operation::modeChanged(previous, mode));
+    if (previousMode)
+        *previousMode = previous;
+    return StepEnd::Done;
 }
 
-void Operations::measureTemperature(uchar address)
+Operations::StepEnd Operations::measureTemperature(uchar address, double *measured)
 {
     Serial::Result r = m_serial->startTempMeasurement(address);
     if (r.code != Serial::Ok) {
         log(LogKind::Error, Texts::Operation::measurementNotStarted(Serial::describe(r)));
-        return;
+        return endOf(r);
     }
     log(LogKind::Info, Texts::Operation::measuring());
     pause(MeasurementMs);
     if (stopRequested()) {
         log(LogKind::Error, Texts::Operation::stopped());
-        return;
+        return StepEnd::Stopped;
     }
     r = m_serial->readTemperature(address);
     if (r.code != Serial::Ok) {
         log(LogKind::Error, Texts::Operation::temperatureNotRead(Serial::describe(r)));
-        return;
+        return endOf(r);
     }
     const double celsius = temperatureCelsius(r.payload);
     emit temperatureMeasured(celsius);
     log(LogKind::Success, Texts::Operation::temperatureRead(celsius));
+    if (measured)
+        *measured = celsius;
+    return StepEnd::Done;
 }
 
-void Operations::readFirmwareVersion(uchar address)
+Operations::StepEnd Operations::readFirmwareVersion(uchar address, QString *read)
 {
     const Serial::Result r = m_serial->readFirmwareVersion(address);
     if (r.code == Serial::DeviceError && r.deviceError == Serial::CommandNotSupported) {
         log(LogKind::Warning, Texts::Operation::versionNotSupported());
-    } else if (r.code != Serial::Ok) {
-        log(LogKind::Error, Texts::Operation::versionNotRead(Serial::describe(r)));
-    } else {
-        const QString version = firmwareVersionText(r.payload);
-        emit firmwareVersionRead(version);
-        log(LogKind::Success, Texts::Operation::versionRead(version));
+        return StepEnd::Unsupported;
     }
+    if (r.code != Serial::Ok) {
+        log(LogKind::Error, Texts::Operation::versionNotRead(Serial::describe(r)));
+        return endOf(r);
+    }
+    const QString version = firmwareVersionText(r.payload);
+    emit firmwareVersionRead(version);
+    log(LogKind::Success, Texts::Operation::versionRead(version));
+    if (read)
+        *read = version;
+    return StepEnd::Done;
+}
+
+Answer Operations::ask(const QString &question)
+{
+    if (stopRequested() || !m_asker)
+        return Answer::Skip;
+    const Answer answer = m_asker(question);
+    log(LogKind::Info, Texts::Check::question(question, answer));
+    return answer;
+}
+
+void Operations::reportStep(int index, const CheckStep &step)
+{
+    emit stepJudged(index, step);
+    log(step.logKind(), step.line());
 }
 
 void Operations::runStep(OperationKind kind, uchar address)
@@ -197,6 +233,9 @@ void Operations::runStep(OperationKind kind, uchar address)
         break;
     case OperationKind::Version:
         readFirmwareVersion(address);
+        break;
+    case OperationKind::Check:
+        // A check runs the steps of its plan, which the runner is given.
         break;
     }
 }

@@ -1,6 +1,8 @@
 #ifndef OPERATIONS_H
 #define OPERATIONS_H
 
+#include "checkrecord.h"
+#include "checkresult.h"
 #include "logkind.h"
 #include "operationkind.h"
 
@@ -27,6 +29,13 @@ public:
     // The previous light mode when the luminaire's answer cannot tell it.
     static constexpr int UnknownMode = -1;
 
+    // How a step at the work address ended: done; refused as unsupported (the version command of
+    // early firmware); refused for another reason; without a valid answer (no answer, a garbled
+    // one, the port lost); or stopped.
+    enum class StepEnd { Done, Unsupported, Refused, Failed, Stopped };
+    // Asks the technician about what the eye sees; Skip when no one can answer.
+    using Asker = std::function<Answer(const QString &question)>;
+
     Operations(Serial *serial, QObject *parent = nullptr);
 
     // Once the flag is set, an operation finishes the exchange under way, skips its remaining
@@ -34,6 +43,7 @@ public:
     // sleep.
     void setStopFlag(const std::atomic<bool> *flag) { m_stopFlag = flag; }
     bool stopRequested() const;
+    void setAsker(const Asker &asker) { m_asker = asker; }
 
     // Every line of an operation goes out through here, so that all who listen see the same.
     void log(LogKind kind, const QString &text);
@@ -46,9 +56,14 @@ public:
     // gives it address 0 again. The port must be open.
     void runAtWorkAddress(const QByteArray &serialNumber,
                           const std::function<void(uchar)> &operation);
-    void setLightState(uchar address, uchar mode);
-    void measureTemperature(uchar address);
-    void readFirmwareVersion(uchar address);
+    // Each also gives what the luminaire reported, when asked for it.
+    StepEnd setLightState(uchar address, uchar mode, int *previous = nullptr);
+    StepEnd measureTemperature(uchar address, double *celsius = nullptr);
+    StepEnd readFirmwareVersion(uchar address, QString *version = nullptr);
+    // The question and its answer go to the log; nothing is asked once a stop is requested.
+    Answer ask(const QString &question);
+    // A step of a check, judged: its line goes to the log, and whoever records the check hears it.
+    void reportStep(int index, const CheckStep &step);
     // The step of an addressed operation, run at the work address.
     void runStep(OperationKind kind, uchar address);
 
@@ -68,6 +83,8 @@ signals:
     void lightStateSet(int previous, uchar mode);
     void temperatureMeasured(double celsius);
     void firmwareVersionRead(const QString &version);
+    // index: the step's place in the check's plan.
+    void stepJudged(int index, const CheckStep &step);
 
 private:
     void pause(int ms);
@@ -76,6 +93,7 @@ private:
 
     Serial *m_serial;
     const std::atomic<bool> *m_stopFlag = nullptr;
+    Asker m_asker;
 };
 
 #endif // OPERATIONS_H

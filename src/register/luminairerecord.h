@@ -5,6 +5,7 @@
 #include "operationrecord.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -26,6 +27,12 @@ struct LuminaireRecord
     std::optional<int> mode;
     std::optional<OperationKind> lastOperation;
     std::optional<OperationRecord::Outcome> lastOutcome;
+    // Its last check, and when it is due again: the last check it passed plus that plan's
+    // interval. Not set before its first check, and the due date not before its first pass.
+    QDateTime lastChecked;
+    std::optional<Verdict> lastVerdict;
+    QDate nextDue;
+    int checkIntervalDays = 0;
 };
 
 #endif // LUMINAIRERECORD_H

@@ -108,6 +108,16 @@ public:
     {
         return m_reader.history(serialNumber);
     }
+    // The luminaire's latest check, as the certificate is made again from it.
+    std::optional<CheckRecord> lastCheck(const QByteArray &serialNumber)
+    {
+        return m_reader.lastCheck(serialNumber);
+    }
+    // Overdue or due within `days` of today, or not passed at their last check.
+    bool forEachDue(const QDate &today, int days, const std::function<void(const Luminaire &)> &visit)
+    {
+        return m_reader.forEachDue(today, days, visit);
+    }
     // The latest operations of every luminaire, and of none, newest first.
     QList<OperationRecord> recentOperations(int limit) { return m_reader.recentOperations(limit); }
 

@@ -18,7 +18,7 @@ using Title = Texts::Register::Column;
 struct ColumnInfo
 {
     const char *name;
-    Title title;
+    std::optional<Title> title;
 };
 
 // Each sortable by its column in the register, which is indexed or cheap to sort.
@@ -31,7 +31,24 @@ const ColumnInfo columns[LuminaireTableModel::ColumnCount] = {
     {"last_operation", Title::LastOperation},
     {"last_outcome", Title::Outcome},
     {"last_seen", Title::LastSeen},
+    {"last_checked_at", std::nullopt},
+    {"last_verdict", std::nullopt},
+    {"next_due", std::nullopt},
 };
+
+QString checkColumnTitle(int column)
+{
+    switch (column) {
+    case LuminaireTableModel::LastChecked:
+        return Texts::Check::lastCheckColumn();
+    case LuminaireTableModel::LastVerdict:
+        return Texts::Check::verdictColumn();
+    case LuminaireTableModel::NextDue:
+        return Texts::Check::nextDueColumn();
+    default:
+        return {};
+    }
+}
 
 QString serialNumberShown(const QVariant &stored)
 {
@@ -80,6 +97,25 @@ void LuminaireTableModel::setPeriod(const Period &period)
     refresh();
 }
 
+void LuminaireTableModel::setDueWithin(std::optional<int> days)
+{
+    if (days == m_dueWithin)
+        return;
+    m_dueWithin = days;
+    refresh();
+}
+
+void LuminaireTableModel::setToday(const QDate &today)
+{
+    m_today = today;
+    refresh();
+}
+
+QDate LuminaireTableModel::today() const
+{
+    return m_today.isValid() ? m_today : QDate::currentDate();
+}
+
 void LuminaireTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
@@ -104,6 +140,8 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
         conditions.append(QLatin1Char('(') + RegisterReader::searchCondition() + QLatin1Char(')'));
     if (const QString met = RegisterReader::metIn(m_period); !met.isEmpty())
         conditions.append(met);
+    if (m_dueWithin)
+        conditions.append(RegisterReader::dueCondition());
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     const QLatin1String direction(m_sortOrder == Qt::AscendingOrder ? " ASC" : " DESC");
@@ -116,6 +154,8 @@ QSqlQuery LuminaireTableModel::shownQuery(bool forwardOnly) const
     if (!m_search.isEmpty())
         RegisterReader::bindSearch(query, m_search);
     RegisterReader::bindPeriod(query, m_period);
+    if (m_dueWithin)
+        RegisterReader::bindDue(query, today(), *m_dueWithin);
     query.exec();
     return query;
 }
@@ -139,6 +179,7 @@ void LuminaireTableModel::refresh()
     const QSqlRecord fields = record();
     for (int c = 0; c < ColumnCount; ++c)
         m_queryColumn[c] = fields.indexOf(QLatin1String(columns[c].name));
+    m_intervalColumn = fields.indexOf(QLatin1String("check_interval_days"));
 }
 
 bool LuminaireTableModel::forEachShown(
@@ -223,6 +264,8 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
     const auto column = Column(index.column());
     if (role == Qt::TextAlignmentRole && column == Temperature)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (column == NextDue && (role == DueRole || role == Qt::ToolTipRole))
+        return dueMark(index.row(), role);
     // A place or a note longer than its column is read whole here.
     if (role == Qt::ToolTipRole) {
         if (!fieldOf(column))
@@ -254,7 +297,14 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
         return outcome ? OperationRecord::outcomeText(*outcome) : value.toString();
     }
     case LastSeen:
+    case LastChecked:
         return TimeFormat::shown(TimeFormat::fromStored(value));
+    case LastVerdict: {
+        const auto verdict = verdictNamed(value.toString());
+        return verdict ? Texts::Check::verdict(*verdict) : value.toString();
+    }
+    case NextDue:
+        return TimeFormat::shownDate(TimeFormat::dateFromStored(value));
     default:
         return value;
     }
@@ -264,7 +314,8 @@ QVariant LuminaireTableModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < ColumnCount)
-        return Texts::Register::column(columns[section].title);
+        return columns[section].title ? Texts::Register::column(*columns[section].title)
+                                      : checkColumnTitle(section);
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 
@@ -298,4 +349,25 @@ bool LuminaireTableModel::setData(const QModelIndex &index, const QVariant &valu
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     emit fieldSaved(serial);
     return true;
+}
+
+QVariant LuminaireTableModel::dueMark(int row, int role) const
+{
+    const QDate due = TimeFormat::dateFromStored(stored(row, NextDue));
+    const auto verdict = verdictNamed(stored(row, LastVerdict).toString());
+    const QDate now = today();
+    const bool failed = verdict && !isPassing(*verdict);
+    const bool overdue = failed || (due.isValid() && due < now);
+    const int interval =
+        m_intervalColumn < 0
+            ? 0
+            : QSqlQueryModel::data(createIndex(row, m_intervalColumn), Qt::DisplayRole).toInt();
+    const bool soon = !overdue && due.isValid() && interval > 0 && now.daysTo(due) * 10 < interval;
+    if (role == DueRole)
+        return int(overdue ? Due::Overdue : soon ? Due::Soon : Due::NotYet);
+    if (!due.isValid())
+        return {};
+    if (due < now)
+        return Texts::Check::overdue(int(due.daysTo(now)));
+    return Texts::Check::dueIn(int(now.daysTo(due)));
 }

@@ -4,6 +4,7 @@
 #include "enteredtext.h"
 #include "luminaireregister.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSqlQueryModel>
 
@@ -26,8 +27,15 @@ public:
         LastOperation,
         LastOutcome,
         LastSeen,
+        LastChecked,
+        LastVerdict,
+        NextDue,
         ColumnCount
     };
+    // How near a luminaire's check is: overdue, or not passed at its last check; in the last
+    // tenth of its interval; neither. The next due date's cell holds it in DueRole.
+    enum class Due { NotYet, Soon, Overdue };
+    static constexpr int DueRole = Qt::UserRole + 1;
 
     LuminaireTableModel(LuminaireRegister *reading, LuminaireRegister *recording,
                         QObject *parent = nullptr);
@@ -44,6 +52,12 @@ public:
     // Only luminaires met in the period; all of them for all time.
     void setPeriod(const Period &period);
     Period period() const { return m_period; }
+    // Only luminaires overdue, due within `days` or not passed at their last check; all of them
+    // without. Today is the clock's unless set.
+    void setDueWithin(std::optional<int> days);
+    std::optional<int> dueWithin() const { return m_dueWithin; }
+    void setToday(const QDate &today);
+    QDate today() const;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -82,16 +96,20 @@ private:
     // started afresh and can be read again.
     bool readFailed(QSqlQuery &query, bool tell);
     QVariant stored(int row, Column column) const;
+    QVariant dueMark(int row, int role) const;
     static std::optional<LuminaireRegister::Field> fieldOf(int column);
 
     LuminaireRegister *m_reading;
     LuminaireRegister *m_recording;
     QString m_search;
     Period m_period;
+    std::optional<int> m_dueWithin;
+    QDate m_today;
     Column m_sortColumn = SerialNumber;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // Where each column is in the query's rows.
     int m_queryColumn[ColumnCount];
+    int m_intervalColumn = -1;
     // What was typed since the rows were read, by stored serial number: shown at once, without
     // reading the register again and losing the place in the table.
     QHash<QString, QString> m_typed[2];

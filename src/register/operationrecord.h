@@ -1,6 +1,7 @@
 #ifndef OPERATIONRECORD_H
 #define OPERATIONRECORD_H
 
+#include "checkrecord.h"
 #include "logkind.h"
 #include "operationkind.h"
 
@@ -52,6 +53,8 @@ struct OperationRecord
     QString host;
     QString user;
     QList<Entry> entries;
+    // A check's judgement of the luminaire, for an operation that checked it.
+    std::optional<CheckRecord> check;
 
     Outcome outcome() const;
     // Done, with or without warnings, and the luminaire back at address 0 if it was moved.

@@ -45,7 +45,9 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search, const 
     csv.writeRow(
         titles({Column::SerialNumber, Column::Place, Column::Note, Column::FirmwareVersion,
                 Column::Temperature, Column::TemperatureMeasured, Column::Mode,
-                Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}));
+                Column::LastOperation, Column::Outcome, Column::FirstSeen, Column::LastSeen}) +
+        QStringList{Texts::Check::lastCheckColumn(), Texts::Check::verdictColumn(),
+                    Texts::Check::nextDueColumn()});
     TimeFormat::LocalOffset offset;
     const bool read = m_reader.forEachLuminaire(search, period, [&](const LuminaireRecord &l) {
         csv.text(SerialNumber::shown(l.serialNumber));
@@ -59,6 +61,9 @@ bool RegisterCsv::exportLuminaires(QIODevice *out, const QString &search, const 
         csv.text(l.lastOutcome ? OperationRecord::outcomeText(*l.lastOutcome) : QString());
         csv.text(TimeFormat::shownWithSeconds(l.firstSeen, offset));
         csv.text(TimeFormat::shownWithSeconds(l.lastSeen, offset));
+        csv.text(TimeFormat::shownWithSeconds(l.lastChecked, offset));
+        csv.text(l.lastVerdict ? Texts::Check::verdict(*l.lastVerdict) : QString());
+        csv.text(l.nextDue.isValid() ? TimeFormat::shownDate(l.nextDue) : QString());
         csv.endRow();
     });
     return csv.flush() && read;

@@ -21,7 +21,8 @@ template <typename T> std::optional<T> optionalFrom(const QVariant &value)
 
 const char luminaireColumnList[] =
     "serial_number, first_seen, last_seen, place, note, firmware_version, temperature, "
-    "temperature_at, light_mode, last_operation, last_outcome";
+    "temperature_at, light_mode, last_operation, last_outcome, last_checked_at, last_verdict, "
+    "next_due, check_interval_days";
 
 // A row of a query or of a model's record, in the order of luminaireColumnList.
 template <typename Row> LuminaireRecord luminaireFromRow(const Row &row)
@@ -40,6 +41,11 @@ template <typename Row> LuminaireRecord luminaireFromRow(const Row &row)
         l.lastOperation = operationKindNamed(row.value(9).toString());
     if (!row.value(10).isNull())
         l.lastOutcome = OperationRecord::outcomeNamed(row.value(10).toString());
+    l.lastChecked = TimeFormat::fromStored(row.value(11));
+    if (!row.value(12).isNull())
+        l.lastVerdict = verdictNamed(row.value(12).toString());
+    l.nextDue = TimeFormat::dateFromStored(row.value(13));
+    l.checkIntervalDays = row.value(14).toInt();
     return l;
 }
 
@@ -69,6 +75,30 @@ template <typename Row> OperationRecord operationFromRow(const Row &row)
     if (OperationRecord::outcomeNamed(row.value(14).toString()) == OperationRecord::AddressNotReset)
         r.addressReset = false;
     return r;
+}
+
+const char checkColumnList[] =
+    "uuid, serial_number, checked_at, plan_name, plan_version, plan_hash, interval_days, steps, "
+    "technician, place, note, host, user_name, verdict, next_due";
+
+// A row in the order of checkColumnList; the verdict and the due date follow from the rest.
+template <typename Row> CheckRecord checkFromRow(const Row &row)
+{
+    CheckRecord c;
+    c.id = QUuid::fromString(row.value(0).toString());
+    c.serialNumber = SerialNumber::fromStored(row.value(1).toString());
+    c.checked = TimeFormat::fromStored(row.value(2));
+    c.planName = row.value(3).toString();
+    c.planVersion = row.value(4).toString();
+    c.planHash = row.value(5).toString();
+    c.intervalDays = row.value(6).toInt();
+    c.steps = CheckRecord::stepsFromStored(row.value(7).toString());
+    c.technician = row.value(8).toString();
+    c.place = row.value(9).toString();
+    c.note = row.value(10).toString();
+    c.host = row.value(11).toString();
+    c.user = row.value(12).toString();
+    return c;
 }
 
 const char editColumnList[] = "uuid, serial_number, field, value, changed_at, host, user_name";
@@ -110,6 +140,15 @@ void RegisterReader::bindSearch(QSqlQuery &query, const QString &search)
 QString RegisterReader::luminaireSelect()
 {
     return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumnList));
+}
+
+QString RegisterReader::serverLuminaires()
+{
+    // A team register's server keeps no checks yet: its luminaires read as never checked, under
+    // the same names, so that the copy of it holds what this computer's register holds.
+    return QStringLiteral("(SELECT *, NULL::text AS last_checked_at, NULL::text AS last_verdict, "
+                          "NULL::text AS next_due, NULL::integer AS check_interval_days "
+                          "FROM luminaires) AS luminaires");
 }
 
 QString RegisterReader::luminaireColumns()
@@ -343,4 +382,65 @@ QList<OperationRecord> RegisterReader::operationsFrom(QSqlQuery &query)
     while (query.next())
         list.append(operationFromRow(query));
     return list;
+}
+
+QString RegisterReader::checkColumns()
+{
+    return QLatin1String(checkColumnList);
+}
+
+CheckRecord RegisterReader::checkFrom(const QSqlQuery &query)
+{
+    return checkFromRow(query);
+}
+
+std::optional<CheckRecord> RegisterReader::lastCheck(const QByteArray &serialNumber)
+{
+    if (!m_file.isOpen())
+        return std::nullopt;
+    QSqlQuery query(m_file.database());
+    query.prepare(QStringLiteral("SELECT %1 FROM checks WHERE serial_number = ? "
+                                 "ORDER BY checked_at DESC, id DESC LIMIT 1")
+                      .arg(QLatin1String(checkColumnList)));
+    query.addBindValue(SerialNumber::stored(serialNumber));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return checkFromRow(query);
+}
+
+QString RegisterReader::dueCondition()
+{
+    return QStringLiteral("(next_due <= :due_by OR last_verdict IN (:not_fit, :not_checked))");
+}
+
+void RegisterReader::bindDue(QSqlQuery &query, const QDate &today, int days)
+{
+    query.bindValue(QStringLiteral(":due_by"), TimeFormat::storedDate(today.addDays(days)));
+    query.bindValue(QStringLiteral(":not_fit"), verdictName(Verdict::NotFit));
+    query.bindValue(QStringLiteral(":not_checked"), verdictName(Verdict::NotChecked));
+}
+
+bool RegisterReader::isOverdue(const LuminaireRecord &luminaire, const QDate &today)
+{
+    if (luminaire.lastVerdict && !isPassing(*luminaire.lastVerdict))
+        return true;
+    return luminaire.nextDue.isValid() && luminaire.nextDue < today;
+}
+
+bool RegisterReader::forEachDue(const QDate &today, int days,
+                                const std::function<void(const LuminaireRecord &)> &visit)
+{
+    if (!m_file.isOpen())
+        return false;
+    QSqlQuery query(m_file.database());
+    query.setForwardOnly(true);
+    // Those never passed first, then by the day they are due.
+    query.prepare(luminaireSelect() + QStringLiteral(" WHERE ") + dueCondition() +
+                  QStringLiteral(" ORDER BY next_due IS NOT NULL, next_due, serial_number"));
+    bindDue(query, today, days);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        visit(luminaireFromRow(query));
+    return true;
 }

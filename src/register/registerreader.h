@@ -7,6 +7,7 @@
 #include "period.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -56,6 +57,8 @@ public:
     // Every column of a luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
     static QString luminaireSelect();
     static QString luminaireColumns();
+    // The team server's luminaires under the columns this computer's register has.
+    static QString serverLuminaires();
     static LuminaireRecord luminaireFrom(const QSqlRecord &record);
     static LuminaireRecord luminaireFrom(const QSqlQuery &query);
     // One luminaire's operations, newest first; its serial number is bound as the one value.
@@ -74,6 +77,22 @@ public:
     static QString operationColumns();
     static OperationRecord operationFrom(const QSqlRecord &record);
     static OperationRecord operationFrom(const QSqlQuery &query);
+    // The columns a check is kept in, in the order checkFrom() reads them and RegisterWriter
+    // binds them.
+    static QString checkColumns();
+    static CheckRecord checkFrom(const QSqlQuery &query);
+    // The luminaire's latest check.
+    std::optional<CheckRecord> lastCheck(const QByteArray &serialNumber);
+
+    // Due within `days` of today, overdue included, and those whose last check they did not pass:
+    // they wait for one. Bound by bindDue(), with the day given so that the caller sets the clock.
+    static QString dueCondition();
+    static void bindDue(QSqlQuery &query, const QDate &today, int days);
+    static bool isOverdue(const LuminaireRecord &luminaire, const QDate &today);
+    // Those luminaires, the ones never passed first, then by their due date.
+    bool forEachDue(const QDate &today, int days,
+                    const std::function<void(const LuminaireRecord &)> &visit);
+
     static QString editColumns();
     static FieldEdit editFrom(const QSqlQuery &query);
 

@@ -96,6 +96,46 @@ const char *const schemaSteps[] = {
            reason TEXT NOT NULL,
            set_aside_at TEXT NOT NULL,
            PRIMARY KEY (register_id, kind, record_id)))",
+    // 4: checks, each a judgement of one luminaire by a plan; each luminaire's last verdict and
+    // the day its next check is due, indexed for the register window's order and what is due;
+    // and how far each team register's server holds the checks.
+    R"(CREATE TABLE checks (
+           id INTEGER PRIMARY KEY,
+           uuid TEXT NOT NULL UNIQUE,
+           serial_number TEXT NOT NULL,
+           checked_at TEXT NOT NULL,
+           plan_name TEXT NOT NULL,
+           plan_version TEXT NOT NULL,
+           plan_hash TEXT NOT NULL,
+           interval_days INTEGER NOT NULL,
+           steps TEXT NOT NULL,
+           verdict TEXT NOT NULL,
+           next_due TEXT,
+           technician TEXT NOT NULL,
+           place TEXT NOT NULL,
+           note TEXT NOT NULL,
+           host TEXT NOT NULL,
+           user_name TEXT NOT NULL)
+       ;
+       CREATE INDEX checks_by_luminaire ON checks (serial_number, checked_at)
+       ;
+       ALTER TABLE luminaires ADD COLUMN last_checked_at TEXT
+       ;
+       ALTER TABLE luminaires ADD COLUMN last_verdict TEXT
+       ;
+       ALTER TABLE luminaires ADD COLUMN next_due TEXT
+       ;
+       ALTER TABLE luminaires ADD COLUMN check_interval_days INTEGER
+       ;
+       CREATE INDEX luminaires_by_last_checked_at
+           ON luminaires (last_checked_at, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_last_verdict
+           ON luminaires (last_verdict, serial_number, search_text)
+       ;
+       CREATE INDEX luminaires_by_next_due ON luminaires (next_due, serial_number, search_text)
+       ;
+       ALTER TABLE sending ADD COLUMN checks_through INTEGER NOT NULL DEFAULT 0)",
 };
 constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
 static_assert(stepCount == RegisterSchema::Version, "one step per schema version");

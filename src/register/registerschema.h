@@ -9,7 +9,7 @@ class RegisterSchema
 {
 public:
     // The file keeps its own in SQLite's user_version.
-    static constexpr int Version = 3;
+    static constexpr int Version = 4;
 
     // Runs the steps from `version` up to Version on the query's connection, within the caller's
     // transaction. False at the first statement that fails, whose error the query then holds.

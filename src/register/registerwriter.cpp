@@ -85,6 +85,7 @@ bool RegisterWriter::writeRecord(const OperationRecord &operation)
         if (!query.exec())
             return false;
         const QString serial = SerialNumber::stored(operation.serialNumber);
+        // A luminaire that never answered was not met, nor judged.
         if (!operation.answered || serial.isNull())
             return true;
         // What the luminaire last reported stays until it reports something new.
@@ -111,8 +112,32 @@ bool RegisterWriter::writeRecord(const OperationRecord &operation)
         query.addBindValue(optionalValue(operation.mode));
         query.addBindValue(operationKindName(operation.kind));
         query.addBindValue(OperationRecord::outcomeName(operation.outcome()));
-        return query.exec();
+        if (!query.exec())
+            return false;
+        return !operation.check || writeCheck(query, *operation.check);
     });
+}
+
+// In the operation's transaction: a check is never kept without the operation that made it.
+bool RegisterWriter::writeCheck(QSqlQuery &query, const CheckRecord &check)
+{
+    query.prepare(addCheckSql());
+    bindCheck(query, check);
+    if (!query.exec())
+        return false;
+    // Only a pass moves the due date; any check is the luminaire's last.
+    const std::optional<QDate> due = check.nextDue();
+    query.prepare(QStringLiteral(
+        "UPDATE luminaires SET last_checked_at = ?, last_verdict = ?, "
+        "next_due = COALESCE(?, next_due), check_interval_days = COALESCE(?, check_interval_days) "
+        "WHERE serial_number = ?"));
+    query.addBindValue(TimeFormat::stored(check.checked));
+    query.addBindValue(verdictName(check.verdict()));
+    query.addBindValue(due ? QVariant(TimeFormat::storedDate(*due))
+                           : QVariant(QMetaType::fromType<QString>()));
+    query.addBindValue(due ? QVariant(check.intervalDays) : QVariant(QMetaType::fromType<int>()));
+    query.addBindValue(SerialNumber::stored(check.serialNumber));
+    return query.exec();
 }
 
 bool RegisterWriter::setField(const QByteArray &serialNumber, FieldEdit::Field field,
@@ -186,6 +211,34 @@ void RegisterWriter::bindOperation(QSqlQuery &query, const OperationRecord &oper
     query.addBindValue(notNull(operation.user));
     query.addBindValue(OperationRecord::entriesStored(operation.entries));
     query.addBindValue(OperationRecord::outcomeName(operation.outcome()));
+}
+
+QString RegisterWriter::addCheckSql()
+{
+    const QString columns = RegisterReader::checkColumns();
+    return QStringLiteral("INSERT INTO checks (%1) VALUES (%2)")
+        .arg(columns, placeholders(columns));
+}
+
+void RegisterWriter::bindCheck(QSqlQuery &query, const CheckRecord &check)
+{
+    const std::optional<QDate> due = check.nextDue();
+    query.addBindValue(check.id.toString(QUuid::WithoutBraces));
+    query.addBindValue(SerialNumber::stored(check.serialNumber));
+    query.addBindValue(TimeFormat::stored(check.checked));
+    query.addBindValue(notNull(check.planName));
+    query.addBindValue(notNull(check.planVersion));
+    query.addBindValue(notNull(check.planHash));
+    query.addBindValue(check.intervalDays);
+    query.addBindValue(CheckRecord::stepsStored(check.steps));
+    query.addBindValue(notNull(check.technician));
+    query.addBindValue(notNull(check.place));
+    query.addBindValue(notNull(check.note));
+    query.addBindValue(notNull(check.host));
+    query.addBindValue(notNull(check.user));
+    query.addBindValue(verdictName(check.verdict()));
+    query.addBindValue(due ? QVariant(TimeFormat::storedDate(*due))
+                           : QVariant(QMetaType::fromType<QString>()));
 }
 
 QString RegisterWriter::addEditSql()

@@ -29,6 +29,8 @@ public:
     // The same record added to this register or to the team's: its columns, its bound values.
     static QString addOperationSql();
     static void bindOperation(QSqlQuery &query, const OperationRecord &operation);
+    static QString addCheckSql();
+    static void bindCheck(QSqlQuery &query, const CheckRecord &check);
     static QString addEditSql();
     static void bindEdit(QSqlQuery &query, const FieldEdit &edit);
 
@@ -40,6 +42,7 @@ private:
     bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
     bool writeRecord(const OperationRecord &operation);
     bool writeEdit(const FieldEdit &edit);
+    static bool writeCheck(QSqlQuery &query, const CheckRecord &check);
 
     RegisterFile &m_file;
 };

@@ -215,25 +215,24 @@ TeamCopy::Result TeamCopy::update(const QString &connection, const ServerSetting
             written.addBindValue(RegisterReader::searchText(fetched.value(3).toString(),
                                                             fetched.value(4).toString()));
         };
-        copied =
-            updater.open(registerId, result.problem) &&
-            updater.copy(
-                "luminaires",
-                QStringLiteral("SELECT %1, serial_number FROM luminaires").arg(luminaireColumns),
-                QStringLiteral("serial_number"),
-                QStringLiteral("INSERT OR REPLACE INTO luminaires (%1, search_text) "
-                               "VALUES (%2)")
-                    .arg(luminaireColumns, placeholders(luminaireCount + 1)),
-                bindLuminaire, LuminairesAtOnce, result.problem) &&
-            (scope == Scope::Luminaires ||
-             updater.copy("operations",
-                          QStringLiteral("SELECT %1, id FROM operations").arg(operationColumns),
-                          QStringLiteral("id"),
-                          QStringLiteral("INSERT INTO operations (%1) VALUES (%2) "
-                                         "ON CONFLICT (uuid) DO NOTHING")
-                              .arg(operationColumns, placeholders(columnCount(operationColumns))),
-                          bindAll(columnCount(operationColumns)), OperationsAtOnce,
-                          result.problem));
+        copied = updater.open(registerId, result.problem) &&
+                 updater.copy("luminaires",
+                              QStringLiteral("SELECT %1, serial_number FROM %2")
+                                  .arg(luminaireColumns, RegisterReader::serverLuminaires()),
+                              QStringLiteral("serial_number"),
+                              QStringLiteral("INSERT OR REPLACE INTO luminaires (%1, search_text) "
+                                             "VALUES (%2)")
+                                  .arg(luminaireColumns, placeholders(luminaireCount + 1)),
+                              bindLuminaire, LuminairesAtOnce, result.problem) &&
+                 (scope == Scope::Luminaires ||
+                  updater.copy(
+                      "operations",
+                      QStringLiteral("SELECT %1, id FROM operations").arg(operationColumns),
+                      QStringLiteral("id"),
+                      QStringLiteral("INSERT INTO operations (%1) VALUES (%2) "
+                                     "ON CONFLICT (uuid) DO NOTHING")
+                          .arg(operationColumns, placeholders(columnCount(operationColumns))),
+                      bindAll(columnCount(operationColumns)), OperationsAtOnce, result.problem));
         if (copied) {
             result.path = updater.path();
             result.readAt = QDateTime::currentDateTime();

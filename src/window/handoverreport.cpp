@@ -15,20 +15,45 @@
 
 namespace {
 
-enum Column { Number, Place, Serial, Firmware, Mode, Temperature, Result, When, Note, Columns };
+enum Column {
+    Number,
+    Place,
+    Serial,
+    Firmware,
+    Mode,
+    Temperature,
+    Result,
+    When,
+    Check,
+    Note,
+    Columns
+};
 
 // Shares of the page's width; the serial number's column is as wide as a serial number.
 // A light mode's name and a date with its time each stay on one line.
-constexpr std::array<double, Columns> shares = {0.035, 0.16,  0.0,   0.07, 0.125,
-                                                0.075, 0.165, 0.115, 0.165};
+constexpr std::array<double, Columns> shares = {0.03, 0.14, 0.0,  0.065, 0.13,
+                                                0.07, 0.14, 0.12, 0.12,  0.14};
 
 constexpr int WrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 QStringList titles()
 {
     using namespace Texts::Handover;
-    return {number(),      place(),      serialNumber(), firmware(), mode(),
-            temperature(), lastResult(), when(),         note()};
+    return {number(),     place(), serialNumber(),
+            firmware(),   mode(),  temperature(),
+            lastResult(), when(),  Texts::Check::verdictColumn(),
+            note()};
+}
+
+// The last check's verdict, and the day the next one is due under it.
+QString checkText(const LuminaireRecord &l)
+{
+    if (!l.lastVerdict)
+        return {};
+    QString text = Texts::Check::verdict(*l.lastVerdict);
+    if (l.nextDue.isValid())
+        text += QLatin1Char('\n') + Texts::Check::nextDue(l.nextDue);
+    return text;
 }
 
 QStringList cells(int number, const HandoverReport::Row &row)
@@ -42,6 +67,7 @@ QStringList cells(int number, const HandoverReport::Row &row)
             l.temperature ? Texts::temperature(*l.temperature, true) : QString(),
             row.result ? row.result->text() : QString(),
             TimeFormat::shown(l.lastSeen),
+            checkText(l),
             l.note};
 }
 

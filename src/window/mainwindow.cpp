@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "checkactions.h"
 #include "logfile.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
@@ -116,6 +117,7 @@ MainWindow::MainWindow(QWidget *parent)
     setUpKeys();
     ui->comboBox_baudrates->addItem(QString::number(Operations::BaudRate));
     ui->comboBox_com_ports->refill();
+    m_checkActions = new CheckActions(this, runner);
     addToLog(Texts::Operation::startHint(), Info);
     useRegister(LuminaireRegister::defaultPath());
 }
@@ -360,12 +362,14 @@ void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void MainWindow::runOperation(OperationKind kind)
+OperationRunner::Outcome
+MainWindow::runOperation(OperationKind kind,
+                         const std::function<void(OperationRunner::Request &)> &prepare)
 {
     // Logging lets clicks through before the controls are locked; one that arrives while an
     // operation runs must not start another inside it.
     if (runner->isRunning())
-        return;
+        return {};
     // What was typed belongs to the luminaire in the field, which the read may replace.
     saveTypedFields();
     OperationRunner::Request request;
@@ -377,14 +381,17 @@ void MainWindow::runOperation(OperationKind kind)
         request.baudRate = 0;
     if (isAddressed(kind))
         request.typedSerialNumber = ui->lineEdit_response->text();
+    if (prepare)
+        prepare(request);
     bool locked = false;
     const QMetaObject::Connection locking =
         connect(runner, &OperationRunner::started, this, [&locked] { locked = true; });
-    const OperationRunner::Outcome outcome = runner->run(request);
+    OperationRunner::Outcome outcome = runner->run(request);
     disconnect(locking);
     showOutcome(outcome);
     if (locked)
         setControlsEnabled(true);
+    return outcome;
 }
 
 void MainWindow::showOutcome(const OperationRunner::Outcome &outcome)

@@ -17,6 +17,7 @@ QT_BEGIN_NAMESPACE
 class Ui_MainWindow;
 QT_END_NAMESPACE
 
+class CheckActions;
 class QLabel;
 class QToolButton;
 class RegisterWindow;
@@ -57,6 +58,8 @@ public:
     QString logText() const;
     // Opens the register window, or brings it to the front.
     RegisterWindow *showRegisterWindow();
+    CheckActions *checkActions() const { return m_checkActions; }
+
     // Saves what was typed into the place and note fields to the luminaire they belong to; false,
     // with the text left in its field and the technician told, when the register refuses it.
     bool saveTypedFields();
@@ -78,7 +81,11 @@ private slots:
 private:
     // Every button's operation, run whole by the runner; the window locks its controls while the
     // runner holds the line and shows what happened.
-    void runOperation(OperationKind kind);
+    // prepare adjusts the request made from the form, as a check does.
+    OperationRunner::Outcome
+    runOperation(OperationKind kind,
+                 const std::function<void(OperationRunner::Request &)> &prepare = {});
+    friend class CheckActions;
     void showOutcome(const OperationRunner::Outcome &outcome);
     void showRegisterState();
     void showLuminaireStatus(const QByteArray &serialNumber);
@@ -110,6 +117,7 @@ private:
     TypedFields *typedFields = nullptr;
     // The log's colours as the desktop's palette asks for them.
     LogColours logColours = LogColours::light();
+    CheckActions *m_checkActions = nullptr;
 };
 
 #endif // MAINWINDOW_H

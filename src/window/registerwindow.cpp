@@ -1,4 +1,6 @@
 #include "registerwindow.h"
+#include "certificatesaver.h"
+#include "duedelegate.h"
 #include "enteredtextdelegate.h"
 #include "handoverjob.h"
 #include "loghtml.h"
@@ -15,6 +17,7 @@
 #include "workplace.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -25,6 +28,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -53,6 +57,7 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     , m_history(new LuminaireHistoryModel(m_reading ? m_reading.get() : recording, this))
     , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
     , m_periodBar(new PeriodBar(this))
+    , m_certificates(new CertificateSaver(this))
 {
     ui->setupUi(this);
     QPushButton *close = ui->buttonBox->button(QDialogButtonBox::Close);
@@ -91,6 +96,9 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
         metrics.horizontalAdvance(Texts::Operation::title(OperationKind::SerialNumber)) + padding,
         metrics.horizontalAdvance(OperationRecord::outcomeText(OperationRecord::Warning)) + padding,
         metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + padding,
+        metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + padding,
+        metrics.horizontalAdvance(Texts::Check::verdict(Verdict::FitWithRemarks)) + padding,
+        metrics.horizontalAdvance(header(LuminaireTableModel::NextDue)) + padding,
     };
     for (int column = 0; column < LuminaireTableModel::ColumnCount; ++column)
         table->setColumnWidth(column, widths[column]);
@@ -153,8 +161,79 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
                  Texts::RegisterView::reportFileName(QDate::currentDate()),
                  Texts::RegisterView::pdfFilter(), QStringLiteral("pdf"),
                  &RegisterWindow::saveReport, &RegisterWindow::askReport);
+    setUpChecks();
     showHistory();
     WindowMemory::restoreGeometry(this, memoryKey, size());
+}
+
+// What is due: the filter beside the search, and the certificates beside the other exports.
+void RegisterWindow::setUpChecks()
+{
+    ui->tableView_luminaires->setItemDelegateForColumn(LuminaireTableModel::NextDue,
+                                                       new DueDelegate(this));
+    auto *due = new QCheckBox(Texts::Check::dueFilter(), this);
+    due->setObjectName(QStringLiteral("checkBox_due"));
+    auto *days = new QSpinBox(this);
+    days->setObjectName(QStringLiteral("spinBox_dueDays"));
+    days->setRange(0, 3660);
+    days->setValue(30);
+    days->setSuffix(Texts::Check::dueFilterDays());
+    ui->horizontalLayout_search->addWidget(due);
+    ui->horizontalLayout_search->addWidget(days);
+    const auto apply = [this, due, days] {
+        m_luminaires->setDueWithin(due->isChecked() ? std::optional<int>(days->value())
+                                                    : std::nullopt);
+        select(currentSerialNumber());
+    };
+    connect(due, &QCheckBox::toggled, this, apply);
+    connect(days, &QSpinBox::valueChanged, this, [due, apply] {
+        if (due->isChecked())
+            apply();
+    });
+
+    auto *certificates = new QPushButton(Texts::Check::certificatesButton(), this);
+    certificates->setObjectName(QStringLiteral("pushButton_certificates"));
+    ui->horizontalLayout_buttons->insertWidget(
+        ui->horizontalLayout_buttons->indexOf(ui->pushButton_report) + 1, certificates);
+    addScopeMenu(certificates, Texts::Check::saveCertificatesTitle(),
+                 Texts::Check::certificatesFileName(QDate::currentDate()),
+                 Texts::RegisterView::pdfFilter(), QStringLiteral("pdf"),
+                 &RegisterWindow::saveCertificates);
+    connect(m_certificates, &CertificateSaver::saved, this,
+            [this](const QString &path, const QString &error) {
+                tell(error.isEmpty() ? Texts::Check::certificatesSaved(reading()->source(), path)
+                                     : Texts::RegisterView::notSavedTo(path, error));
+            });
+}
+
+void RegisterWindow::showDueWithin(std::optional<int> days)
+{
+    auto *due = findChild<QCheckBox *>(QStringLiteral("checkBox_due"));
+    auto *spin = findChild<QSpinBox *>(QStringLiteral("spinBox_dueDays"));
+    if (days)
+        spin->setValue(*days);
+    due->setChecked(days.has_value());
+}
+
+bool RegisterWindow::saveCertificates(const QString &path, Scope scope)
+{
+    // None when the shown luminaires could not all be read: certificates short of some would
+    // pass for all of them.
+    const std::optional<QList<QByteArray>> serialNumbers = chosenSerialNumbers(scope);
+    if (!serialNumbers) {
+        tell(Texts::RegisterView::registerNotRead());
+        return false;
+    }
+    QList<CheckRecord> checks;
+    for (const QByteArray &serialNumber : *serialNumbers) {
+        if (const auto check = reading()->lastCheck(serialNumber))
+            checks.append(*check);
+    }
+    if (checks.isEmpty()) {
+        tell(Texts::Check::noChecks());
+        return false;
+    }
+    return m_certificates->save(path, checks);
 }
 
 RegisterWindow::~RegisterWindow()

@@ -14,6 +14,7 @@ QT_BEGIN_NAMESPACE
 class Ui_RegisterWindow;
 QT_END_NAMESPACE
 
+class CertificateSaver;
 class LuminaireHistoryModel;
 class LuminaireTableModel;
 class PeriodBar;
@@ -63,6 +64,13 @@ public:
     Period period() const;
     PeriodBar *periodBar() const { return m_periodBar; }
 
+    // The chosen luminaires' last checks, one page each, written on a thread of its own; false
+    // when none of them has a check.
+    bool saveCertificates(const QString &path, Scope scope);
+    CertificateSaver *certificateSaver() const { return m_certificates; }
+    // Only luminaires overdue, due within the days or not passed at their last check.
+    void showDueWithin(std::optional<int> days);
+
     // Operations of the chosen luminaire shown at a time; more follow as the history is scrolled.
     static constexpr int HistoryChunk = 50;
 
@@ -83,6 +91,7 @@ private:
     void rememberLayout();
     void applyLogColours();
     bool askReport();
+    void setUpChecks();
     void showHistory();
     void showMoreHistory();
     void select(const QByteArray &serialNumber);
@@ -118,6 +127,7 @@ private:
     bool m_reportDetails = false;
     LogColours m_logColours = LogColours::light();
     QString m_note;
+    CertificateSaver *m_certificates;
 };
 
 #endif // REGISTERWINDOW_H

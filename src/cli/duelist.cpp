@@ -1,0 +1,47 @@
+#include "duelist.h"
+#include "clioutput.h"
+#include "luminaireregister.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "timeformat.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+bool DueList::print(LuminaireRegister &luminaireRegister, const QDate &today, int days, bool json)
+{
+    // Written in large pieces: a register of many luminaires lists fast into a pipe or a file.
+    QByteArray out;
+    bool written = true;
+    const auto flush = [&out, &written] {
+        written = written && CliOutput::print(out);
+        out.clear();
+    };
+    const bool read = luminaireRegister.forEachDue(today, days, [&](const LuminaireRecord &l) {
+        const bool overdue = RegisterReader::isOverdue(l, today);
+        const QString verdict = l.lastVerdict ? Texts::Check::verdict(*l.lastVerdict) : QString();
+        if (json) {
+            const QJsonObject object{
+                {QStringLiteral("place"), l.place},
+                {QStringLiteral("serialNumber"), SerialNumber::stored(l.serialNumber)},
+                {QStringLiteral("lastVerdict"),
+                 l.lastVerdict ? QJsonValue(verdictName(*l.lastVerdict)) : QJsonValue()},
+                {QStringLiteral("lastChecked"), TimeFormat::withOffset(l.lastChecked)},
+                {QStringLiteral("dueDate"), l.nextDue.isValid()
+                                                ? QJsonValue(TimeFormat::storedDate(l.nextDue))
+                                                : QJsonValue()},
+                {QStringLiteral("overdue"), overdue},
+            };
+            out += QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+        } else {
+            out += Texts::Check::dueLine(l.place, SerialNumber::shown(l.serialNumber), verdict,
+                                         l.nextDue, overdue)
+                       .toUtf8() +
+                   '\n';
+        }
+        if (out.size() > qsizetype(64) * 1024)
+            flush();
+    });
+    flush();
+    return read && written;
+}

@@ -1,0 +1,187 @@
+#include "texts.h"
+#include "timeformat.h"
+
+namespace Texts {
+
+namespace {
+
+// A limit or a band as the log shows a temperature, without a needless ".0" in a plan's own words.
+QString degrees(double celsius)
+{
+    return temperature(celsius);
+}
+
+} // namespace
+
+QString Check::firmwareStep()
+{
+    return QStringLiteral("Версия ПО");
+}
+
+QString Check::temperatureStep()
+{
+    return QStringLiteral("Температура");
+}
+
+QString Check::modeStep(int mode)
+{
+    return QStringLiteral("Режим «%1»").arg(Line::lightMode(mode));
+}
+
+QString Check::finalModeStep()
+{
+    return QStringLiteral("Режим после проверки");
+}
+
+QString Check::result(CheckResult result)
+{
+    switch (result) {
+    case CheckResult::Fit:
+        return QStringLiteral("в норме");
+    case CheckResult::Marginal:
+        return QStringLiteral("в норме, у границы допуска");
+    case CheckResult::NotFit:
+        return QStringLiteral("не в норме");
+    case CheckResult::NotConfirmed:
+        return QStringLiteral("не подтверждено");
+    case CheckResult::NotRun:
+        return QStringLiteral("не выполнено");
+    }
+    return {};
+}
+
+QString Check::verdict(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Fit:
+        return QStringLiteral("годен");
+    case Verdict::FitWithRemarks:
+        return QStringLiteral("годен, есть замечания");
+    case Verdict::NotFit:
+        return QStringLiteral("не годен");
+    case Verdict::NotChecked:
+        return QStringLiteral("не проверен");
+    }
+    return {};
+}
+
+QString Check::anyVersion()
+{
+    return QStringLiteral("любая читаемая");
+}
+
+QString Check::minimumVersion(const QString &version)
+{
+    return QStringLiteral("не ниже %1").arg(version);
+}
+
+QString Check::allowedVersions(const QStringList &versions)
+{
+    return QStringLiteral("одна из: %1").arg(versions.join(QStringLiteral(", ")));
+}
+
+QString Check::temperatureLimits(double minimum, double maximum, double band)
+{
+    QString window = QStringLiteral("%1…%2 °C").arg(degrees(minimum), degrees(maximum));
+    if (band <= 0)
+        return window;
+    return QStringLiteral("%1, замечание ближе %2 °C к границе").arg(window, degrees(band));
+}
+
+QString Check::modeAnswered()
+{
+    return QStringLiteral("светильник подтвердил режим");
+}
+
+QString Check::confirmedByEye()
+{
+    return QStringLiteral("техник видит режим: «да»");
+}
+
+QString Check::asFound()
+{
+    return QStringLiteral("как до проверки");
+}
+
+QString Check::asFound(int mode)
+{
+    return QStringLiteral("как до проверки: %1").arg(Line::lightMode(mode));
+}
+
+QString Check::notRead()
+{
+    return QStringLiteral("не прочитано");
+}
+
+QString Check::versionUnsupported()
+{
+    return QStringLiteral("не читается (ранняя версия ПО)");
+}
+
+QString Check::temperatureValue(double celsius)
+{
+    return QStringLiteral("%1 °C").arg(temperature(celsius));
+}
+
+QString Check::answer(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return QStringLiteral("да");
+    case Answer::No:
+        return QStringLiteral("нет");
+    case Answer::Skip:
+        return QStringLiteral("вопрос пропущен");
+    }
+    return {};
+}
+
+QString Check::modeSet()
+{
+    return QStringLiteral("установлен");
+}
+
+QString Check::modeNotSet()
+{
+    return QStringLiteral("не установлен");
+}
+
+QString Check::modeLeft(int mode)
+{
+    return QStringLiteral("оставлен: %1").arg(Line::lightMode(mode));
+}
+
+QString Check::stepLine(const QString &step, const QString &value, const QString &result,
+                        const QString &limits)
+{
+    return QStringLiteral("%1: %2 — %3 (допуск: %4)").arg(step, value, result, limits);
+}
+
+QString Check::question(const QString &question, Answer answer)
+{
+    return QStringLiteral("%1 — %2").arg(question, Check::answer(answer));
+}
+
+QString Check::verdictLine(Verdict verdict, const QStringList &reasons, const QDate &nextDue)
+{
+    QString line = QStringLiteral("Итог проверки: ") + Check::verdict(verdict);
+    if (!reasons.isEmpty())
+        line += QStringLiteral(" — ") + reasons.join(QStringLiteral("; "));
+    if (nextDue.isValid())
+        line += QStringLiteral(". Следующая проверка — до ") + TimeFormat::shownDate(nextDue);
+    return line;
+}
+
+QString Check::reason(const QString &step, const QString &value, const QString &limits)
+{
+    return QStringLiteral("%1: %2 (допуск: %3)").arg(step, value, limits);
+}
+
+QString Check::modeUnknownLeft(int mode)
+{
+    return QStringLiteral("Режим до проверки неизвестен (ответ светильника не сообщил его): "
+                          "светильник оставлен в режиме «%1» — проверьте режим на месте")
+        .arg(Line::lightMode(mode));
+}
+
+} // namespace Texts

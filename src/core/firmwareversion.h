@@ -1,0 +1,20 @@
+#ifndef FIRMWAREVERSION_H
+#define FIRMWAREVERSION_H
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A firmware version as numbers separated by dots, compared number by number: "1.04" is 1.4, so
+// "1.04" equals "1.4" and comes before "1.10"; a missing number counts as 0 ("1" equals "1.0").
+class FirmwareVersion
+{
+public:
+    // None for anything but digits and single dots between them, such as "V1.04" or "1..2".
+    static std::optional<QList<int>> numbers(const QString &text);
+    // Below zero, zero or above zero, as a is lower than, equal to or higher than b.
+    static int compare(const QList<int> &a, const QList<int> &b);
+};
+
+#endif // FIRMWAREVERSION_H

@@ -1,0 +1,400 @@
+#include "checkplan.h"
+#include "firmwareversion.h"
+#include "operationkind.h"
+#include "texts.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+
+const char builtInPath[] = ":/plans/default.json";
+
+QString fieldPath(const QString &at, const QString &key)
+{
+    return at.isEmpty() ? key : at + QLatin1Char('.') + key;
+}
+
+// A name or a question as the technician will read it: one line or a few of text, nothing that
+// could garble a log line, a terminal or a printed page.
+bool acceptableText(const QString &text, int longest)
+{
+    if (text.trimmed().isEmpty() || text.size() > longest)
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Surrogate ||
+            c.category() == QChar::Other_NotAssigned)
+            return false;
+    }
+    return true;
+}
+
+// The light modes a plan names, by the names the shell tool's commands give them.
+std::optional<uchar> modeNamed(const QString &name)
+{
+    const std::optional<OperationKind> kind = operationKindNamed(name);
+    return kind ? lightModeOf(*kind) : std::nullopt;
+}
+
+QStringList modeNames()
+{
+    QStringList names;
+    for (const QString &name : operationKindNames()) {
+        if (modeNamed(name))
+            names.append(name);
+    }
+    return names;
+}
+
+const QString asFoundName = QStringLiteral("as-found");
+
+// Reads one file, stopping at the first problem, which it says naming the file and the field.
+class PlanReader
+{
+public:
+    explicit PlanReader(const QString &file)
+        : m_file(file)
+    {}
+
+    QString problem;
+
+    bool fail(const QString &field, const QString &why)
+    {
+        problem = Texts::Check::planProblem(m_file, field, why);
+        return false;
+    }
+
+    bool onlyKeys(const QJsonObject &object, const QString &at, const QStringList &keys)
+    {
+        for (const QString &key : object.keys()) {
+            if (!keys.contains(key))
+                return fail(fieldPath(at, key), Texts::Check::unknownKey());
+        }
+        return true;
+    }
+
+    bool text(const QJsonValue &value, const QString &field, int longest, QString &out)
+    {
+        if (!value.isString())
+            return fail(field, Texts::Check::expectedText());
+        out = value.toString();
+        if (!acceptableText(out, longest))
+            return fail(field, Texts::Check::badText(longest));
+        return true;
+    }
+
+    bool version(const QJsonValue &value, const QString &field, QString &out)
+    {
+        if (!text(value, field, CheckPlan::LongestVersion, out))
+            return false;
+        if (!FirmwareVersion::numbers(out))
+            return fail(field, Texts::Check::badVersion(out));
+        return true;
+    }
+
+    bool number(const QJsonObject &object, const QString &at, const char *key, double &out)
+    {
+        const QJsonValue value = object.value(QLatin1String(key));
+        const QString field = fieldPath(at, QLatin1String(key));
+        if (value.isUndefined())
+            return fail(field, Texts::Check::missingKey());
+        if (!value.isDouble() || !std::isfinite(value.toDouble()))
+            return fail(field, Texts::Check::expectedNumber());
+        out = value.toDouble();
+        return true;
+    }
+
+    bool read(const QJsonObject &root, CheckPlan &plan)
+    {
+        if (!onlyKeys(root, {},
+                      {QStringLiteral("format"), QStringLiteral("name"), QStringLiteral("version"),
+                       QStringLiteral("firmware"), QStringLiteral("temperature"),
+                       QStringLiteral("modes"), QStringLiteral("final"),
+                       QStringLiteral("intervalDays")}))
+            return false;
+        for (const char *required : {"format", "name", "version", "intervalDays"}) {
+            if (!root.contains(QLatin1String(required)))
+                return fail(QLatin1String(required), Texts::Check::missingKey());
+        }
+        const QJsonValue format = root.value(QLatin1String("format"));
+        if (!format.isDouble() || format.toDouble() != std::floor(format.toDouble()))
+            return fail(QStringLiteral("format"), Texts::Check::expectedInteger());
+        if (format.toDouble() != CheckPlan::Format)
+            return fail(QStringLiteral("format"),
+                        Texts::Check::unsupportedFormat(format.toInt(), CheckPlan::Format));
+        if (!text(root.value(QLatin1String("name")), QStringLiteral("name"), CheckPlan::LongestName,
+                  plan.name) ||
+            !version(root.value(QLatin1String("version")), QStringLiteral("version"), plan.version))
+            return false;
+        const QJsonValue interval = root.value(QLatin1String("intervalDays"));
+        const double days = interval.toDouble();
+        if (!interval.isDouble() || days != std::floor(days) || days < 1 ||
+            days > CheckPlan::LongestIntervalDays)
+            return fail(QStringLiteral("intervalDays"),
+                        Texts::Check::badInterval(CheckPlan::LongestIntervalDays));
+        plan.intervalDays = int(days);
+        return readFirmware(root, plan) && readTemperature(root, plan) && readModes(root, plan) &&
+               readFinal(root, plan);
+    }
+
+private:
+    bool readFirmware(const QJsonObject &root, CheckPlan &plan)
+    {
+        const QJsonValue firmware = root.value(QLatin1String("firmware"));
+        const QString field = QStringLiteral("firmware");
+        if (firmware.isUndefined())
+            return true;
+        if (firmware.isString() && firmware.toString() == QLatin1String("any")) {
+            plan.firmware = CheckPlan::Firmware::Any;
+            return true;
+        }
+        const QJsonObject object = firmware.toObject();
+        if (!firmware.isObject() || object.size() != 1)
+            return fail(field, Texts::Check::expectedFirmware());
+        if (!onlyKeys(object, field, {QStringLiteral("minimum"), QStringLiteral("allowed")}))
+            return false;
+        if (object.contains(QLatin1String("minimum"))) {
+            plan.firmware = CheckPlan::Firmware::Minimum;
+            return version(object.value(QLatin1String("minimum")),
+                           field + QStringLiteral(".minimum"), plan.minimumVersion);
+        }
+        const QString listField = field + QStringLiteral(".allowed");
+        const QJsonValue allowed = object.value(QLatin1String("allowed"));
+        if (!allowed.isArray())
+            return fail(listField, Texts::Check::expectedList());
+        if (allowed.toArray().isEmpty())
+            return fail(listField, Texts::Check::emptyList());
+        plan.firmware = CheckPlan::Firmware::Allowed;
+        int index = 0;
+        for (const QJsonValue entry : allowed.toArray()) {
+            QString one;
+            if (!version(entry, QStringLiteral("%1[%2]").arg(listField).arg(index++), one))
+                return false;
+            plan.allowedVersions.append(one);
+        }
+        return true;
+    }
+
+    bool readTemperature(const QJsonObject &root, CheckPlan &plan)
+    {
+        const QJsonValue temperature = root.value(QLatin1String("temperature"));
+        const QString field = QStringLiteral("temperature");
+        if (temperature.isUndefined())
+            return true;
+        if (!temperature.isObject())
+            return fail(field, Texts::Check::expectedObject());
+        const QJsonObject object = temperature.toObject();
+        if (!onlyKeys(object, field,
+                      {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("band")}) ||
+            !number(object, field, "min", plan.minimum) ||
+            !number(object, field, "max", plan.maximum))
+            return false;
+        if (object.contains(QLatin1String("band")) && !number(object, field, "band", plan.band))
+            return false;
+        if (plan.minimum > plan.maximum)
+            return fail(field + QStringLiteral(".min"),
+                        Texts::Check::minAboveMax(plan.minimum, plan.maximum));
+        if (plan.band < 0)
+            return fail(field + QStringLiteral(".band"), Texts::Check::negative());
+        // The band lies inside the window at each of its limits.
+        if (2 * plan.band > plan.maximum - plan.minimum)
+            return fail(field + QStringLiteral(".band"),
+                        Texts::Check::bandTooWide(plan.band, plan.minimum, plan.maximum));
+        plan.measuresTemperature = true;
+        return true;
+    }
+
+    bool readModes(const QJsonObject &root, CheckPlan &plan)
+    {
+        const QJsonValue modes = root.value(QLatin1String("modes"));
+        if (modes.isUndefined())
+            return true;
+        if (!modes.isArray())
+            return fail(QStringLiteral("modes"), Texts::Check::expectedList());
+        int index = 0;
+        for (const QJsonValue entry : modes.toArray()) {
+            const QString at = QStringLiteral("modes[%1]").arg(index++);
+            if (!entry.isObject())
+                return fail(at, Texts::Check::expectedObject());
+            const QJsonObject object = entry.toObject();
+            if (!onlyKeys(object, at, {QStringLiteral("mode"), QStringLiteral("question")}))
+                return false;
+            CheckPlan::Mode mode;
+            if (!readMode(object.value(QLatin1String("mode")), at + QStringLiteral(".mode"), false,
+                          mode.mode))
+                return false;
+            if (object.contains(QLatin1String("question")) &&
+                !text(object.value(QLatin1String("question")), at + QStringLiteral(".question"),
+                      CheckPlan::LongestQuestion, mode.question))
+                return false;
+            plan.modes.append(mode);
+        }
+        return true;
+    }
+
+    bool readMode(const QJsonValue &value, const QString &field, bool asFound, uchar &mode)
+    {
+        if (value.isUndefined())
+            return fail(field, Texts::Check::missingKey());
+        if (!value.isString())
+            return fail(field, Texts::Check::expectedText());
+        const std::optional<uchar> named = modeNamed(value.toString());
+        if (!named) {
+            QStringList known = modeNames();
+            if (asFound)
+                known.prepend(asFoundName);
+            return fail(field, Texts::Check::unknownMode(value.toString(), known));
+        }
+        mode = *named;
+        return true;
+    }
+
+    bool readFinal(const QJsonObject &root, CheckPlan &plan)
+    {
+        const QJsonValue final = root.value(QLatin1String("final"));
+        if (final.isUndefined() || (final.isString() && final.toString() == asFoundName))
+            return true;
+        uchar mode = 0;
+        if (!readMode(final, QStringLiteral("final"), true, mode))
+            return false;
+        plan.finalMode = mode;
+        return true;
+    }
+
+    QString m_file;
+};
+
+// Where the parser stopped, as an editor shows it: lines and columns from 1, a column counted
+// in characters.
+void lineAndColumn(const QByteArray &bytes, int offset, int &line, int &column)
+{
+    const QByteArray before = bytes.left(offset);
+    line = int(before.count('\n')) + 1;
+    column = int(QString::fromUtf8(before.mid(before.lastIndexOf('\n') + 1)).size()) + 1;
+}
+
+} // namespace
+
+bool CheckPlan::asksQuestions() const
+{
+    return std::any_of(modes.cbegin(), modes.cend(),
+                       [](const Mode &mode) { return !mode.question.isEmpty(); });
+}
+
+std::optional<CheckPlan> CheckPlan::load(const QString &path, QString &problem)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        problem = Texts::Check::planNotRead(shown, QStringLiteral("это папка"));
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = Texts::Check::planNotRead(shown, file.errorString());
+        return std::nullopt;
+    }
+    // Read no further than a plan can be: a device or a huge file is refused, not swallowed.
+    const qint64 limit = qint64(LargestFileKiB) * 1024;
+    const QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        problem = Texts::Check::planTooLarge(shown, LargestFileKiB);
+        return std::nullopt;
+    }
+    return parse(bytes, shown, problem);
+}
+
+std::optional<CheckPlan> CheckPlan::parse(const QByteArray &bytes, const QString &file,
+                                          QString &problem)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        int line = 0;
+        int column = 0;
+        lineAndColumn(bytes, error.offset, line, column);
+        problem = Texts::Check::badJson(file, line, column, error.errorString());
+        return std::nullopt;
+    }
+    PlanReader reader(file);
+    CheckPlan plan;
+    plan.file = file;
+    if (!document.isObject()) {
+        reader.fail(QStringLiteral("/"), Texts::Check::expectedObject());
+    } else if (reader.read(document.object(), plan)) {
+        if (plan.firmware == Firmware::NotChecked && !plan.measuresTemperature &&
+            plan.modes.isEmpty())
+            reader.fail(QStringLiteral("/"), Texts::Check::nothingChecked());
+    }
+    if (!reader.problem.isEmpty()) {
+        problem = reader.problem;
+        return std::nullopt;
+    }
+    plan.hash =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return plan;
+}
+
+CheckPlan CheckPlan::builtIn()
+{
+    QFile file(QString::fromLatin1(builtInPath));
+    file.open(QIODevice::ReadOnly);
+    QString problem;
+    // The build's own file, checked by the tests: it is always a valid plan.
+    CheckPlan plan =
+        parse(file.readAll(), Texts::Check::builtInPlan(), problem).value_or(CheckPlan());
+    return plan;
+}
+
+QString CheckPlan::installedFolder()
+{
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("talvera/plans"), QStandardPaths::LocateDirectory);
+}
+
+CheckRecord CheckPlan::recordTemplate() const
+{
+    CheckRecord check;
+    check.planName = name;
+    check.planVersion = version;
+    check.planHash = hash;
+    check.intervalDays = intervalDays;
+    if (firmware != Firmware::NotChecked) {
+        CheckStep step;
+        step.kind = CheckStep::Kind::Firmware;
+        step.allowedVersions = allowedVersions;
+        step.minimumVersion = minimumVersion;
+        check.steps.append(step);
+    }
+    if (measuresTemperature) {
+        CheckStep step;
+        step.kind = CheckStep::Kind::Temperature;
+        step.minimum = minimum;
+        step.maximum = maximum;
+        step.band = band;
+        check.steps.append(step);
+    }
+    for (const Mode &mode : modes) {
+        CheckStep step;
+        step.kind = CheckStep::Kind::Mode;
+        step.mode = mode.mode;
+        step.question = mode.question;
+        check.steps.append(step);
+    }
+    // Leaving the luminaire as it was found matters only once the check has switched it.
+    if (finalMode || !modes.isEmpty()) {
+        CheckStep step;
+        step.kind = CheckStep::Kind::FinalMode;
+        step.asFound = !finalMode;
+        step.mode = finalMode.value_or(0);
+        check.steps.append(step);
+    }
+    return check;
+}

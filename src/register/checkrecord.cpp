@@ -1,0 +1,87 @@
+#include "checkrecord.h"
+#include "texts.h"
+#include "timeformat.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+Verdict CheckRecord::verdict() const
+{
+    QList<CheckResult> results;
+    for (const CheckStep &step : steps)
+        results.append(step.result);
+    return verdictOf(results);
+}
+
+std::optional<QDate> CheckRecord::nextDue() const
+{
+    if (!isPassing(verdict()) || !checked.isValid())
+        return std::nullopt;
+    return checked.toLocalTime().date().addDays(intervalDays);
+}
+
+QString CheckRecord::verdictLine() const
+{
+    const Verdict judged = verdict();
+    QStringList reasons;
+    for (const CheckStep &step : steps) {
+        const bool decided =
+            (judged == Verdict::NotFit && step.result == CheckResult::NotFit) ||
+            (judged == Verdict::NotChecked && step.result == CheckResult::NotRun) ||
+            (judged == Verdict::FitWithRemarks &&
+             (step.result == CheckResult::Marginal || step.result == CheckResult::NotConfirmed));
+        if (decided)
+            reasons.append(Texts::Check::reason(step.name(), step.valueText(), step.limitsText()));
+    }
+    return Texts::Check::verdictLine(judged, reasons, nextDue().value_or(QDate()));
+}
+
+LogKind CheckRecord::verdictLogKind() const
+{
+    switch (verdict()) {
+    case Verdict::Fit:
+        return LogKind::Success;
+    case Verdict::FitWithRemarks:
+        return LogKind::Warning;
+    case Verdict::NotFit:
+    case Verdict::NotChecked:
+        return LogKind::Error;
+    }
+    return LogKind::Error;
+}
+
+QString CheckRecord::stepsStored(const QList<CheckStep> &steps)
+{
+    QJsonArray array;
+    for (const CheckStep &step : steps)
+        array.append(step.toJson());
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<CheckStep> CheckRecord::stepsFromStored(const QString &stored)
+{
+    QList<CheckStep> steps;
+    for (const QJsonValue value : QJsonDocument::fromJson(stored.toUtf8()).array()) {
+        if (const auto step = CheckStep::fromJson(value.toObject()))
+            steps.append(*step);
+    }
+    return steps;
+}
+
+QJsonObject CheckRecord::toJson() const
+{
+    QJsonArray stepArray;
+    for (const CheckStep &step : steps)
+        stepArray.append(step.toJson());
+    const std::optional<QDate> due = nextDue();
+    return QJsonObject{
+        {QStringLiteral("verdict"), verdictName(verdict())},
+        {QStringLiteral("plan"), QJsonObject{{QStringLiteral("name"), planName},
+                                             {QStringLiteral("version"), planVersion},
+                                             {QStringLiteral("sha256"), planHash},
+                                             {QStringLiteral("intervalDays"), intervalDays}}},
+        {QStringLiteral("steps"), stepArray},
+        {QStringLiteral("nextDue"), due ? QJsonValue(TimeFormat::storedDate(*due)) : QJsonValue()},
+        {QStringLiteral("technician"), technician},
+    };
+}

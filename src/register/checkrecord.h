@@ -1,0 +1,53 @@
+#ifndef CHECKRECORD_H
+#define CHECKRECORD_H
+
+#include "checkresult.h"
+#include "checkstep.h"
+#include "logkind.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// A check as the register keeps it: a judgement of one luminaire by a plan, each step with its
+// value, limits and result, who checked it and when, and when it is due again.
+struct CheckRecord
+{
+    // The check's operation's own id: one run, one check.
+    QUuid id;
+    QByteArray serialNumber;
+    QDateTime checked;
+    QString planName;
+    QString planVersion;
+    // SHA-256 of the plan file's bytes, in hex: which plan exactly, whatever its name says.
+    QString planHash;
+    int intervalDays = 0;
+    QList<CheckStep> steps;
+    QString technician;
+    QString host;
+    QString user;
+    // Where the luminaire hung and what was noted of it when it was checked; null until known.
+    QString place;
+    QString note;
+
+    Verdict verdict() const;
+    // The day of the check plus the plan's interval, for a check the luminaire passed.
+    std::optional<QDate> nextDue() const;
+    // The verdict last in the log: in the technician's words, with the steps that decided it.
+    QString verdictLine() const;
+    LogKind verdictLogKind() const;
+
+    // The steps as the register keeps them, here and on the team's server: a JSON array.
+    static QString stepsStored(const QList<CheckStep> &steps);
+    static QList<CheckStep> stepsFromStored(const QString &stored);
+    QJsonObject toJson() const;
+};
+
+#endif // CHECKRECORD_H

@@ -1,0 +1,192 @@
+#include "checkactions.h"
+#include "certificatesaver.h"
+#include "checkplan.h"
+#include "checkquestiondialog.h"
+#include "checksteps.h"
+#include "mainwindow.h"
+#include "operationrunner.h"
+#include "serialnumber.h"
+#include "texts.h"
+#include "workplace.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+namespace {
+
+const QString planKey = QStringLiteral("check/plan");
+const QString technicianKey = QStringLiteral("check/technician");
+
+} // namespace
+
+CheckActions::CheckActions(MainWindow *window, OperationRunner *runner)
+    : QObject(window)
+    , m_window(window)
+    , m_runner(runner)
+    , m_planLabel(new QLabel(window))
+    , m_saver(new CertificateSaver(this))
+    , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+{
+    QMenu *menu = window->menuBar()->addMenu(Texts::Check::menu());
+    menu->setObjectName(QStringLiteral("menu_check"));
+    m_checkAction = menu->addAction(Texts::Check::checkAction(), this, &CheckActions::check);
+    m_checkAction->setObjectName(QStringLiteral("action_check"));
+    m_checkAction->setShortcut(QKeySequence(Qt::Key_F9));
+    QAction *plan = menu->addAction(Texts::Check::planAction(), this, &CheckActions::choosePlan);
+    plan->setObjectName(QStringLiteral("action_plan"));
+    QAction *technician =
+        menu->addAction(Texts::Check::technicianAction(), this, &CheckActions::chooseTechnician);
+    technician->setObjectName(QStringLiteral("action_technician"));
+    menu->addSeparator();
+    m_saveAction = menu->addAction(Texts::Check::saveCertificateAction(), this,
+                                   &CheckActions::askCertificatePath);
+    m_saveAction->setObjectName(QStringLiteral("action_saveCertificate"));
+    m_saveAction->setEnabled(false);
+
+    m_planLabel->setObjectName(QStringLiteral("label_plan"));
+    window->statusBar()->addPermanentWidget(m_planLabel);
+    // The technician answers in the window, over the log that shows what was switched.
+    runner->setAsker(
+        [window](const QString &question) { return CheckQuestionDialog::ask(question, window); });
+    connect(m_saver, &CertificateSaver::saved, this,
+            [this](const QString &path, const QString &error) {
+                m_window->statusBar()->showMessage(
+                    error.isEmpty() ? Texts::Check::certificateSaved(path)
+                                    : Texts::Check::certificateNotSaved(path, error));
+            });
+    showPlan();
+}
+
+QString CheckActions::planPath() const
+{
+    return QSettings().value(planKey).toString();
+}
+
+void CheckActions::usePlan(const QString &path)
+{
+    QSettings().setValue(planKey, path);
+    showPlan();
+}
+
+// The plan is read again at every check, so that what is named here is what runs.
+void CheckActions::showPlan()
+{
+    const QString path = planPath();
+    QString problem;
+    const std::optional<CheckPlan> plan =
+        path.isEmpty() ? CheckPlan::builtIn() : CheckPlan::load(path, problem);
+    if (!plan) {
+        m_planLabel->setText(QString());
+        m_window->statusBar()->showMessage(problem);
+        return;
+    }
+    m_planLabel->setText(Texts::Check::planInUse(plan->name, plan->version));
+    m_planLabel->setToolTip(QDir::toNativeSeparators(plan->file));
+}
+
+QString CheckActions::technician() const
+{
+    return QSettings().value(technicianKey).toString();
+}
+
+void CheckActions::setTechnician(const QString &name)
+{
+    QSettings().setValue(technicianKey, name.trimmed());
+}
+
+void CheckActions::check()
+{
+    const QString path = planPath();
+    QString problem;
+    const std::optional<CheckPlan> plan =
+        path.isEmpty() ? CheckPlan::builtIn() : CheckPlan::load(path, problem);
+    if (!plan) {
+        // Nothing goes to the line on a plan that cannot be trusted.
+        m_window->statusBar()->showMessage(problem);
+        return;
+    }
+    showPlan();
+    CheckRecord check = plan->recordTemplate();
+    check.technician = technician();
+    const OperationRunner::Outcome outcome =
+        m_window->runOperation(OperationKind::Check, [&check](OperationRunner::Request &request) {
+            request.readSerialNumberFirst = true;
+            // A field with no number in it yet: the check reads the luminaire's first.
+            const QString typed = request.typedSerialNumber.value_or(QString()).trimmed();
+            if (typed.isEmpty() || typed == Texts::Window::noAnswer())
+                request.typedSerialNumber.reset();
+            request.steps = CheckSteps::of(check);
+            request.check = check;
+        });
+    if (!outcome.ran)
+        return;
+    const OperationRecord &record = outcome.record;
+    if (record.check && record.answered && !record.serialNumber.isEmpty())
+        m_last = record;
+    m_saveAction->setEnabled(m_last.has_value());
+}
+
+bool CheckActions::saveCertificate(const QString &path)
+{
+    if (!m_last || !m_last->check)
+        return false;
+    return m_saver->save(path, {*m_last->check});
+}
+
+void CheckActions::askCertificatePath()
+{
+    if (!m_last || !m_last->check)
+        return;
+    const CheckRecord &check = *m_last->check;
+    const QString name = Texts::Check::certificateFileName(SerialNumber::stored(check.serialNumber),
+                                                           check.checked.toLocalTime().date());
+    QString path =
+        QFileDialog::getSaveFileName(m_window, Texts::Check::saveCertificateTitle(),
+                                     m_folder + QLatin1Char('/') + name + QStringLiteral(".pdf"),
+                                     Texts::RegisterView::pdfFilter());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    m_folder = QFileInfo(path).absolutePath();
+    saveCertificate(path);
+}
+
+void CheckActions::choosePlan()
+{
+    QString folder = QFileInfo(planPath()).absolutePath();
+    if (planPath().isEmpty())
+        folder = CheckPlan::installedFolder();
+    const QString path = QFileDialog::getOpenFileName(m_window, Texts::Check::choosePlanTitle(),
+                                                      folder, Texts::Check::planFilter());
+    if (path.isEmpty())
+        return;
+    QString problem;
+    // A plan that is refused is not taken: the one in use stays.
+    if (!CheckPlan::load(path, problem)) {
+        m_window->statusBar()->showMessage(problem);
+        return;
+    }
+    usePlan(path);
+}
+
+void CheckActions::chooseTechnician()
+{
+    bool ok = false;
+    const QString current = technician();
+    const QString name = QInputDialog::getText(
+        m_window, Texts::Check::technicianTitle(), Texts::Check::technicianLabel(),
+        QLineEdit::Normal, current.isEmpty() ? Workplace::user() : current, &ok);
+    if (ok)
+        setTechnician(name == Workplace::user() ? QString() : name);
+}
