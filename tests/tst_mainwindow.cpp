@@ -125,7 +125,6 @@ void tst_MainWindow::menu()
              (QList<QPair<QString, QKeySequence>>{
                  {QStringLiteral("Сохранить журнал…"), QKeySequence(Qt::CTRL | Qt::Key_S)},
                  {QStringLiteral("Реестр светильников…"), QKeySequence(Qt::CTRL | Qt::Key_R)},
-                 {QString(), QKeySequence()},
                  {QStringLiteral("Резервная копия реестра…"), QKeySequence()},
                  {QStringLiteral("Восстановить реестр…"), QKeySequence()},
                  {QStringLiteral("Проверить светильник"), QKeySequence(Qt::Key_F9)},

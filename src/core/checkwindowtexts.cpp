@@ -126,7 +126,12 @@ QString Check::dueFilter()
 
 QString Check::dueFilterDays()
 {
-    return QStringLiteral(" дн., с просроченными");
+    return QStringLiteral(" дн.");
+}
+
+QString Check::dueFilterTip()
+{
+    return QStringLiteral("Светильники, которые пора проверить в ближайшие дни, и просроченные");
 }
 
 QString Check::menu()

@@ -498,6 +498,7 @@ QString overdue(int days);
 QString dueIn(int days);
 QString dueFilter();
 QString dueFilterDays();
+QString dueFilterTip();
 
 // The window and the register window.
 QString menu();

@@ -22,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -166,20 +167,26 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     WindowMemory::restoreGeometry(this, memoryKey, size());
 }
 
-// What is due: the filter beside the search, and the certificates beside the other exports.
+// What is due and the certificates of the checks, in a row of their own under the period.
 void RegisterWindow::setUpChecks()
 {
     ui->tableView_luminaires->setItemDelegateForColumn(LuminaireTableModel::NextDue,
                                                        new DueDelegate(this));
     auto *due = new QCheckBox(Texts::Check::dueFilter(), this);
     due->setObjectName(QStringLiteral("checkBox_due"));
+    due->setToolTip(Texts::Check::dueFilterTip());
     auto *days = new QSpinBox(this);
     days->setObjectName(QStringLiteral("spinBox_dueDays"));
     days->setRange(0, 3660);
     days->setValue(30);
     days->setSuffix(Texts::Check::dueFilterDays());
-    ui->horizontalLayout_search->addWidget(due);
-    ui->horizontalLayout_search->addWidget(days);
+    // The check's own row under the period, its certificates at the end: beside the search and
+    // the other exports they would make the window too wide for a small screen at a large scale.
+    auto *dueRow = new QHBoxLayout;
+    dueRow->addWidget(due);
+    dueRow->addWidget(days);
+    dueRow->addStretch();
+    ui->verticalLayout->insertLayout(ui->verticalLayout->indexOf(ui->splitter), dueRow);
     const auto apply = [this, due, days] {
         m_luminaires->setDueWithin(due->isChecked() ? std::optional<int>(days->value())
                                                     : std::nullopt);
@@ -193,8 +200,7 @@ void RegisterWindow::setUpChecks()
 
     auto *certificates = new QPushButton(Texts::Check::certificatesButton(), this);
     certificates->setObjectName(QStringLiteral("pushButton_certificates"));
-    ui->horizontalLayout_buttons->insertWidget(
-        ui->horizontalLayout_buttons->indexOf(ui->pushButton_report) + 1, certificates);
+    dueRow->addWidget(certificates);
     addScopeMenu(certificates, Texts::Check::saveCertificatesTitle(),
                  Texts::Check::certificatesFileName(QDate::currentDate()),
                  Texts::RegisterView::pdfFilter(), QStringLiteral("pdf"),
