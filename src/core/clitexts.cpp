@@ -173,9 +173,9 @@ Exit codes:
   5    a luminaire was not heard taking address 0 again: it may still be at address 1,
        where the next luminaire's assignment collides with it; "serial" finds it there
        and puts it back (before 1, after 4 and 130)
-  7    --export-register with a team register whose server did not answer within 10 s
-       or could not be read: this computer's register was exported instead, and stderr
-       says why
+  7    --export-register or --due with a team register whose server did not answer
+       within 10 s or could not be read: this computer's register was read instead, and
+       stderr says why
   130  stopped by Ctrl+C, SIGTERM or SIGHUP: the exchange under way ends and the luminaire
        is put back at address 0 first; a second signal changes nothing, a third ends the
        tool at once
