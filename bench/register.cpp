@@ -194,7 +194,8 @@ QString fillRegister(const QString &path)
                    END
             FROM told)"));
         query.addBindValue(OperationsEach);
-        for (const QString &name : operationKindNames())
+        // The six operations of one click each; a check is filled by its own bench.
+        for (const QString &name : operationKindNames().first(6))
             query.addBindValue(Texts::Operation::title(*operationKindNamed(name)));
         query.addBindValue(Expected::contact);
         query.addBindValue(Expected::addressReset);

@@ -13,7 +13,7 @@ runs() {
     QT_QPA_PLATFORM=offscreen timeout 3 "$@" >/dev/null 2>&1 || status=$?
     [ "$status" -eq 124 ] || { echo "$* exited with $status"; exit 1; }
 }
-step() { echo "== $*"; }
+step() { echo "== $* (at $SECONDS s)"; }
 
 step demo
 scripts/setup.sh >/dev/null && scripts/demo.sh >/dev/null

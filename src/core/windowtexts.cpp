@@ -152,6 +152,9 @@ QString Window::buttonTip(OperationKind kind, const QString &keys)
     case OperationKind::Version:
         what = QStringLiteral("Прочитать версию прошивки светильника");
         break;
+    case OperationKind::Check:
+        what = Check::checkAction();
+        break;
     }
     return QStringLiteral("%1 (%2)").arg(what, keys);
 }
