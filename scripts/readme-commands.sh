@@ -82,7 +82,7 @@ step valgrind
 BUILD_DIR=build scripts/valgrind.sh tst_frame tst_texts tst_mainwindow
 
 step tidy
-scripts/tidy.sh >/dev/null
+BUILD_DIR=build scripts/tidy.sh >/dev/null
 
 step bench
 BUILD_DIR=build scripts/bench.sh | tail -30

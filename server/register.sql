@@ -14,3 +14,4 @@
 
 \ir version-1.sql
 \ir upgrade-to-2.sql
+\ir upgrade-to-3.sql

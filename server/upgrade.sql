@@ -12,3 +12,8 @@ SELECT :schema_version < 2 AS upgrade_to_2 \gset
 \if :upgrade_to_2
 \ir upgrade-to-2.sql
 \endif
+
+SELECT :schema_version < 3 AS upgrade_to_3 \gset
+\if :upgrade_to_3
+\ir upgrade-to-3.sql
+\endif

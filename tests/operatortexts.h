@@ -194,7 +194,7 @@ inline const QString noRights = QStringLiteral(
 inline const QString noRegister = QStringLiteral(
     "на сервере нет реестра — администратору нужно выполнить на нём server/register.sql");
 inline const QString otherSchema =
-    QStringLiteral("на сервере реестр версии 99, а эта версия программы работает с версией 2 — "
+    QStringLiteral("на сервере реестр версии 99, а эта версия программы работает с версией 3 — "
                    "обновите программу или реестр на сервере");
 inline const QString unreachable =
     QStringLiteral("сервер недоступен — проверьте, что он запущен, и адрес и порт в настройке; "

@@ -229,10 +229,16 @@ bool PgServer::createRegister(const QString &database)
                false);
 }
 
-bool PgServer::createRegisterVersion1(const QString &database)
+bool PgServer::createRegisterOfVersion(const QString &database, int version)
 {
-    return admin(QStringLiteral("CREATE DATABASE \"%1\" STRATEGY FILE_COPY").arg(database)) &&
-           runScript(database, QStringLiteral("version-1.sql"));
+    if (!admin(QStringLiteral("CREATE DATABASE \"%1\" STRATEGY FILE_COPY").arg(database)) ||
+        !runScript(database, QStringLiteral("version-1.sql")))
+        return false;
+    for (int step = 2; step <= version; ++step) {
+        if (!runScript(database, QStringLiteral("upgrade-to-%1.sql").arg(step)))
+            return false;
+    }
+    return true;
 }
 
 bool PgServer::runScript(const QString &database, const QString &script)

@@ -45,8 +45,9 @@ public:
     bool admin(const QString &sql, const QString &database = QStringLiteral("postgres"));
     // A new database holding the register, made by server/register.sql as its owner would.
     bool createRegister(const QString &database);
-    // A register of the first schema version, as servers made before the second hold.
-    bool createRegisterVersion1(const QString &database);
+    // A register of an older schema version, as servers made before the next one hold: the first
+    // schema and the upgrades up to that version.
+    bool createRegisterOfVersion(const QString &database, int version);
     // Runs an SQL file of server/ (upgrade.sql, …) as the superuser, as its owner would.
     bool runScript(const QString &database, const QString &script);
     // The database saved (pg_dump's own format) and put back over itself from such a file, as an

@@ -26,7 +26,37 @@ OperationRecord sampleOperation(int number, const QString &host)
     return r;
 }
 
-bool writeBacklog(const QString &path, int count, const QString &host)
+OperationRecord sampleCheck(int number, bool fit, const QDateTime &at, int intervalDays,
+                            const QString &host)
+{
+    OperationRecord r = sampleOperation(number, host);
+    r.kind = OperationKind::Check;
+    r.started = at;
+    r.entries = {{LogKind::Title, QStringLiteral("Проверка светильника")}};
+    CheckRecord check;
+    check.id = r.id;
+    check.serialNumber = r.serialNumber;
+    check.checked = at;
+    check.planName = QStringLiteral("Ежемесячная проверка");
+    check.planVersion = QStringLiteral("1");
+    check.planHash = QStringLiteral("ab").repeated(32);
+    check.intervalDays = intervalDays;
+    check.technician = QStringLiteral("Иванов И. И.");
+    check.host = host;
+    check.user = r.user;
+    CheckStep temperature;
+    temperature.kind = CheckStep::Kind::Temperature;
+    temperature.minimum = -20;
+    temperature.maximum = 70;
+    temperature.band = 5;
+    temperature.celsius = fit ? 24.5 : 81.0;
+    temperature.judge();
+    check.steps = {temperature};
+    r.check = check;
+    return r;
+}
+
+bool writeBacklog(const QString &path, int count, const QString &host, int checkEvery)
 {
     {
         LuminaireRegister created;
@@ -40,10 +70,20 @@ bool writeBacklog(const QString &path, int count, const QString &host)
         db.setDatabaseName(path);
         if (db.open() && db.transaction()) {
             QSqlQuery query(db);
-            ok = query.prepare(RegisterWriter::addOperationSql());
+            QSqlQuery checks(db);
+            ok = query.prepare(RegisterWriter::addOperationSql()) &&
+                 checks.prepare(RegisterWriter::addCheckSql());
             for (int i = 0; ok && i < count; ++i) {
-                RegisterWriter::bindOperation(query, sampleOperation(i, host));
+                const bool isCheck = checkEvery > 0 && i % checkEvery == 0;
+                const OperationRecord operation =
+                    isCheck ? sampleCheck(i, i % 3 != 0, QDateTime::currentDateTimeUtc(), 365, host)
+                            : sampleOperation(i, host);
+                RegisterWriter::bindOperation(query, operation);
                 ok = query.exec();
+                if (ok && isCheck) {
+                    RegisterWriter::bindCheck(checks, *operation.check);
+                    ok = checks.exec();
+                }
             }
             ok = ok && db.commit();
         }

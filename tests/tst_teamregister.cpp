@@ -257,8 +257,9 @@ void tst_TeamRegister::sendsEachRecordOnceAcrossOutages()
     const QString target = newRegister(database);
     QVERIFY2(!target.isEmpty(), qPrintable(server.error()));
     const QString path = dir.filePath(database + QStringLiteral(".sqlite"));
-    // A backlog large enough that the outage falls while batches are being sent.
-    QVERIFY(writeBacklog(path, 3 * RegisterSender::BatchSize));
+    // A backlog large enough that the outage falls while batches are being sent, a check in
+    // every seven records.
+    QVERIFY(writeBacklog(path, 3 * RegisterSender::BatchSize, QStringLiteral("bench"), 7));
 
     LuminaireRegister local;
     QVERIFY(local.open(path));
@@ -274,6 +275,7 @@ void tst_TeamRegister::sendsEachRecordOnceAcrossOutages()
     QVERIFY(local.setField(sampleOperation(0).serialNumber, LuminaireRegister::Field::Place,
                            QStringLiteral("Корпус 2"), QStringLiteral("laptop"),
                            QStringLiteral("tech")));
+    QVERIFY(local.record(sampleCheck(3, true, QDateTime::currentDateTimeUtc())));
     sender.recorded();
     QVERIFY(waitForState(sender, [](const RegisterSender::State &s) {
         return !s.reached && s.waiting > 0 && !s.problem.isEmpty();
@@ -284,17 +286,22 @@ void tst_TeamRegister::sendsEachRecordOnceAcrossOutages()
 
     QVERIFY2(server.start(), qPrintable(server.error()));
     QVERIFY(waitForState(sender, allSent));
-    const QSet<QString> operations = localIds(path, QStringLiteral("operations"));
-    QCOMPARE(operations.size(), 3 * RegisterSender::BatchSize + 20);
-    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
-             qint64(operations.size()));
-    QCOMPARE(
-        serverCount(
-            database,
-            QStringLiteral("SELECT count(*) FROM operations WHERE uuid::text "
-                           "= ANY(string_to_array('%1', ','))")
-                .arg(QStringList(operations.begin(), operations.end()).join(QLatin1Char(',')))),
-        qint64(operations.size()));
+    QCOMPARE(localIds(path, QStringLiteral("operations")).size(),
+             3 * RegisterSender::BatchSize + 20 + 1);
+    // One in seven of the backlog, the first among them, and the one during the outage.
+    QCOMPARE(localIds(path, QStringLiteral("checks")).size(),
+             (3 * RegisterSender::BatchSize - 1) / 7 + 1 + 1);
+    for (const QString &table : {QStringLiteral("operations"), QStringLiteral("checks")}) {
+        const QSet<QString> ids = localIds(path, table);
+        QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM %1").arg(table)),
+                 qint64(ids.size()));
+        QCOMPARE(serverCount(
+                     database,
+                     QStringLiteral("SELECT count(*) FROM %1 WHERE uuid::text "
+                                    "= ANY(string_to_array('%2', ','))")
+                         .arg(table, QStringList(ids.begin(), ids.end()).join(QLatin1Char(',')))),
+                 qint64(ids.size()));
+    }
     QCOMPARE(server.value(QStringLiteral("SELECT place FROM luminaires WHERE serial_number = '%1'")
                               .arg(SerialNumber::stored(sampleOperation(0).serialNumber)),
                           database),
@@ -310,7 +317,8 @@ void tst_TeamRegister::senderKilledMidBatch()
     QVERIFY(!target.isEmpty());
     const QString path = dir.filePath(QStringLiteral("killed.sqlite"));
     constexpr int Records = 10 * RegisterSender::BatchSize;
-    QVERIFY(writeBacklog(path, Records));
+    constexpr int Checks = Records / 10;
+    QVERIFY(writeBacklog(path, Records, QStringLiteral("bench"), 10));
 
     {
         ProgramRun cli(QStringLiteral(TALVERA_CLI),
@@ -329,22 +337,27 @@ void tst_TeamRegister::senderKilledMidBatch()
         QVERIFY(cli.process().waitForFinished(5000));
         QVERIFY2(onServer > 0 && onServer < Records, qPrintable(QString::number(onServer)));
     }
-    const qint64 held = serverCount(database, QStringLiteral("SELECT count(*) FROM operations"));
+    const qint64 held =
+        serverCount(database, QStringLiteral("SELECT (SELECT count(*) FROM operations) + "
+                                             "(SELECT count(*) FROM checks)"));
     LuminaireRegister local;
     QVERIFY(local.open(path));
     const QString registerId =
         server.value(QStringLiteral("SELECT register_id FROM register_schema"), database);
     const std::optional<qint64> waiting = local.waitingCount(registerId, target);
     QVERIFY(waiting);
-    QVERIFY2(
-        Records - *waiting <= held,
-        qPrintable(QStringLiteral("%1 marked sent, %2 held").arg(Records - *waiting).arg(held)));
+    const qint64 marked = Records + Checks - *waiting;
+    QVERIFY2(marked <= held,
+             qPrintable(QStringLiteral("%1 marked sent, %2 held").arg(marked).arg(held)));
 
     RegisterSender sender;
     sender.start(path, ServerSetting(target));
     QVERIFY(waitForState(sender, allSent));
     QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
              qint64(Records));
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(DISTINCT uuid) FROM checks")),
+             qint64(Checks));
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM checks")), qint64(Checks));
 }
 
 // Until the server has said which register it is, what waits is counted against the register its
@@ -360,11 +373,11 @@ void tst_TeamRegister::countedAgainstTheRegisterReachedLast()
         return local.waitingCount(registerId, setting).value_or(-1);
     };
 
-    QVERIFY(local.markSent(QStringLiteral("first"), setting, 6, 0));
+    QVERIFY(local.markSent(QStringLiteral("first"), setting, {6, 0}));
     QCOMPARE(waiting({}), 4);
-    QVERIFY(local.markSent(QStringLiteral("second"), setting, 1, 0));
+    QVERIFY(local.markSent(QStringLiteral("second"), setting, {1, 0}));
     QCOMPARE(waiting({}), 9);
-    QVERIFY(local.markSent(QStringLiteral("first"), setting, 3, 0));
+    QVERIFY(local.markSent(QStringLiteral("first"), setting, {3, 0}));
     QCOMPARE(waiting({}), 4);
     QCOMPARE(waiting(QStringLiteral("second")), 9);
 }

@@ -2,10 +2,12 @@
 #include "pgserver.h"
 #include "registerbacklog.h"
 #include "registersender.h"
+#include "registerserver.h"
 #include "registerwriter.h"
 #include "sendwait.h"
 #include "serialnumber.h"
 #include "serversetting.h"
+#include "teamcopy.h"
 #include "timeformat.h"
 
 #include <QSet>
@@ -69,7 +71,9 @@ private slots:
     void refusedRecordSetAside_data();
     void refusedRecordSetAside();
     void restoredFromAnOlderDump();
-    void upgradedFromVersion1();
+    void upgraded_data();
+    void upgraded();
+    void lastCheckAndDueDay();
     void clockAYearAhead();
 
 private:
@@ -107,6 +111,8 @@ void tst_TeamServer::refusedRecordSetAside_data()
                                     << "U+0000";
     QTest::newRow("NUL in the computer's name") << "host"
                                                 << "U+0000";
+    QTest::newRow("NUL in a check's technician") << "check"
+                                                 << "U+0000";
     QTest::newRow("a rule of the server's") << "rule"
                                             << "no_test_port";
     QTest::newRow("a value longer than the server keeps") << "length"
@@ -137,6 +143,10 @@ void tst_TeamServer::refusedRecordSetAside()
         LuminaireRegister local;
         QVERIFY(local.open(path));
         OperationRecord bad = sampleOperation(Before);
+        if (fault == QLatin1String("check")) {
+            bad = sampleCheck(Before, true, QDateTime::currentDateTimeUtc());
+            bad.check->technician = QStringLiteral("Иванов") + QChar(0);
+        }
         if (fault == QLatin1String("host"))
             bad.host = QStringLiteral("стенд") + QChar(0) + QStringLiteral("2");
         else if (fault == QLatin1String("rule"))
@@ -168,7 +178,8 @@ void tst_TeamServer::refusedRecordSetAside()
     QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")),
              operationsTaken);
     QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM edits")),
-             operationRefused ? 2 : 1);
+             operationRefused || fault == QLatin1String("check") ? 2 : 1);
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM checks")), 0);
     QCOMPARE(server.value(QStringLiteral("SELECT note FROM luminaires WHERE serial_number = '%1'")
                               .arg(SerialNumber::stored(sampleOperation(1).serialNumber)),
                           database),
@@ -193,7 +204,7 @@ void tst_TeamServer::restoredFromAnOlderDump()
     const QString setting = server.setting(QStringLiteral("tech"), database);
     const QString path = dir.filePath(QStringLiteral("restored.sqlite"));
     const QByteArray serial = sampleOperation(1).serialNumber;
-    QVERIFY(writeBacklog(path, 300));
+    QVERIFY(writeBacklog(path, 300, QStringLiteral("bench"), 10));
     {
         LuminaireRegister local;
         QVERIFY(local.open(path));
@@ -204,7 +215,7 @@ void tst_TeamServer::restoredFromAnOlderDump()
     const QString backup = dir.filePath(QStringLiteral("restored.dump"));
     QVERIFY2(server.dump(database, backup), qPrintable(server.error()));
 
-    QVERIFY(writeBacklog(path, 2 * RegisterSender::BatchSize + 7));
+    QVERIFY(writeBacklog(path, 2 * RegisterSender::BatchSize + 7, QStringLiteral("bench"), 10));
     {
         LuminaireRegister local;
         QVERIFY(local.open(path));
@@ -225,6 +236,11 @@ void tst_TeamServer::restoredFromAnOlderDump()
     QCOMPARE(held(database, QStringLiteral("operations"), operations), qint64(operations.size()));
     QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM edits")), 2);
     QCOMPARE(held(database, QStringLiteral("edits"), edits), 2);
+    const QStringList checks = localIds(path, QStringLiteral("checks"));
+    QCOMPARE(checks.size(), 30 + 2 * RegisterSender::BatchSize / 10 + 1);
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM checks")),
+             qint64(checks.size()));
+    QCOMPARE(held(database, QStringLiteral("checks"), checks), qint64(checks.size()));
     QCOMPARE(server.value(QStringLiteral("SELECT place FROM luminaires WHERE serial_number = '%1'")
                               .arg(SerialNumber::stored(serial)),
                           database),
@@ -236,13 +252,23 @@ void tst_TeamServer::restoredFromAnOlderDump()
     QVERIFY(notices.isEmpty());
 }
 
-// A register made by the first schema, with times written in two offsets, ends up as a new one
-// is made, its luminaires counted again by typed times; the tools then record to it.
-void tst_TeamServer::upgradedFromVersion1()
+void tst_TeamServer::upgraded_data()
 {
-    const QString database = QStringLiteral("version1");
-    QVERIFY2(server.createRegisterVersion1(database), qPrintable(server.error()));
-    // 10:00 at +03:00 is 07:00 UTC, before 08:00 UTC; as texts it sorted after it.
+    QTest::addColumn<int>("version");
+    QTest::newRow("from the first schema") << 1;
+    QTest::newRow("from the schema before checks") << 2;
+}
+
+// A register of an older schema, with times written in two offsets, ends up as a new one is
+// made, its luminaires counted again by typed times; the tools then record operations and checks
+// to it.
+void tst_TeamServer::upgraded()
+{
+    QFETCH(int, version);
+    const QString database = QStringLiteral("version%1").arg(version);
+    QVERIFY2(server.createRegisterOfVersion(database, version), qPrintable(server.error()));
+    // 10:00 at +03:00 is 07:00 UTC, before 08:00 UTC; as texts, in the first schema, it sorted
+    // after it.
     QVERIFY(server.admin(
         QStringLiteral(
             "INSERT INTO operations (uuid, started_at, duration_ms, operation, serial_number, "
@@ -253,14 +279,14 @@ void tst_TeamServer::upgradedFromVersion1()
             "'success', 0, 'ttyUSB0', 'bench', 'boris', '[]')"),
         database));
     QCOMPARE(server.value(QStringLiteral("SELECT last_operation FROM luminaires"), database),
-             QStringLiteral("alarm"));
+             version == 1 ? QStringLiteral("alarm") : QStringLiteral("off"));
     QVERIFY2(server.runScript(database, QStringLiteral("upgrade.sql")), qPrintable(server.error()));
     QCOMPARE(server.value(QStringLiteral("SELECT version FROM register_schema"), database),
-             QStringLiteral("2"));
-    QCOMPARE(server.value(QStringLiteral("SELECT last_operation || ' ' || light_mode FROM "
-                                         "luminaires"),
+             QString::number(RegisterServer::SchemaVersion));
+    QCOMPARE(server.value(QStringLiteral("SELECT last_operation || ' ' || light_mode || ' ' || "
+                                         "(last_verdict IS NULL) FROM luminaires"),
                           database),
-             QStringLiteral("off 0"));
+             QStringLiteral("off 0 true"));
     QCOMPARE(server.value(QStringLiteral("SELECT data_type FROM information_schema.columns "
                                          "WHERE table_name = 'operations' AND "
                                          "column_name = 'started_at'"),
@@ -268,19 +294,85 @@ void tst_TeamServer::upgradedFromVersion1()
              QStringLiteral("timestamp with time zone"));
 
     // The same tables, functions and rights as a register made new.
-    QVERIFY(server.createRegister(QStringLiteral("made_new")));
+    const QString madeNew = QStringLiteral("made_new%1").arg(version);
+    QVERIFY(server.createRegister(madeNew));
     const QString upgraded = server.schema(database);
     QVERIFY(!upgraded.isEmpty());
-    QCOMPARE(upgraded, server.schema(QStringLiteral("made_new")));
+    QCOMPARE(upgraded, server.schema(madeNew));
     // Run again, it changes nothing.
     QVERIFY2(server.runScript(database, QStringLiteral("upgrade.sql")), qPrintable(server.error()));
     QCOMPARE(server.schema(database), upgraded);
 
-    const QString path = dir.filePath(QStringLiteral("version1.sqlite"));
-    QVERIFY(writeBacklog(path, 5));
+    const QString path = dir.filePath(database + QStringLiteral(".sqlite"));
+    QVERIFY(writeBacklog(path, 5, QStringLiteral("bench"), 2));
     QVERIFY(sendAll(path, server.setting(QStringLiteral("tech"), database)));
     QCOMPARE(server.value(QStringLiteral("SELECT count(*) FROM operations"), database),
              QStringLiteral("7"));
+    QCOMPARE(server.value(QStringLiteral("SELECT count(*) FROM checks"), database),
+             QStringLiteral("3"));
+}
+
+// Checks reach the server in any order, from any computer: the one that counts as later is the
+// luminaire's last, and only a pass moves the due day, so a pass sent late neither hides a later
+// «не годен» nor moves the day a later pass set. The team copy reads them so, steps and all.
+void tst_TeamServer::lastCheckAndDueDay()
+{
+    const QString database = QStringLiteral("checks");
+    QVERIFY(server.createRegister(database));
+    const QString setting = server.setting(QStringLiteral("tech"), database);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const OperationRecord passed = sampleCheck(1, true, now.addDays(-10), 365);
+    const OperationRecord failed = sampleCheck(1, false, now.addDays(-5), 365);
+    const OperationRecord passedEarlier =
+        sampleCheck(1, true, now.addDays(-20), 30, QStringLiteral("offline"));
+    const QString serialText = SerialNumber::stored(passed.serialNumber);
+    const QString known = QStringLiteral("SELECT last_verdict || ' ' || next_due || ' ' || "
+                                         "check_interval_days FROM luminaires "
+                                         "WHERE serial_number = '%1'")
+                              .arg(serialText);
+    const QString expected = verdictName(Verdict::NotFit) + QLatin1Char(' ') +
+                             TimeFormat::storedDate(*passed.check->nextDue()) +
+                             QStringLiteral(" 365");
+
+    const QString bench = dir.filePath(QStringLiteral("checks-bench.sqlite"));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(bench));
+        QVERIFY(local.record(passed));
+        QVERIFY(local.record(failed));
+    }
+    QVERIFY(sendAll(bench, setting));
+    QCOMPARE(server.value(known, database), expected);
+    const QString offline = dir.filePath(QStringLiteral("checks-offline.sqlite"));
+    {
+        LuminaireRegister local;
+        QVERIFY(local.open(offline));
+        QVERIFY(local.record(passedEarlier));
+    }
+    QVERIFY(sendAll(offline, setting));
+    QCOMPARE(server.value(known, database), expected);
+    QCOMPARE(server.value(QStringLiteral("SELECT count(*) FROM checks"), database),
+             QStringLiteral("3"));
+
+    const TeamCopy::Result copied = TeamCopy::update(QStringLiteral("copy"), ServerSetting(setting),
+                                                     TeamCopy::Scope::Everything);
+    QVERIFY2(!copied.path.isEmpty(), qPrintable(copied.problem));
+    LuminaireRegister copy;
+    QVERIFY(copy.open(copied.path));
+    QSqlQuery query(copy.database());
+    QVERIFY(query.exec(known));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), expected);
+    QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM checks")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 3);
+    const std::optional<CheckRecord> last = copy.lastCheck(passed.serialNumber);
+    QVERIFY(last);
+    QCOMPARE(last->id, failed.id);
+    QCOMPARE(last->verdict(), Verdict::NotFit);
+    QCOMPARE(last->steps.size(), 1);
+    QCOMPARE(last->steps.first().celsius, failed.check->steps.first().celsius);
+    QCOMPARE(last->technician, failed.check->technician);
 }
 
 // A computer whose clock runs a year ahead wins nothing for a year: once the allowed drift after

@@ -120,15 +120,18 @@ void tst_TeamStall::init()
 void tst_TeamStall::exportEndsWithinItsLimit_data()
 {
     QTest::addColumn<bool>("locked");
-    QTest::newRow("tables locked") << true;
-    QTest::newRow("a host that never answers") << false;
+    QTest::addColumn<bool>("due");
+    QTest::newRow("tables locked") << true << false;
+    QTest::newRow("a host that never answers") << false << false;
+    QTest::newRow("what is due, tables locked") << true << true;
 }
 
-// The export falls back to this computer's register within its limit, says so, and tells a
-// script by its exit status.
+// The export, and the list of what is due, fall back to this computer's register within their
+// limit, say so, and tell a script by the exit status.
 void tst_TeamStall::exportEndsWithinItsLimit()
 {
     QFETCH(bool, locked);
+    QFETCH(bool, due);
     const QString path = dir.filePath(QStringLiteral("export.sqlite"));
     {
         // Luminaires as recording leaves them, for the export to list.
@@ -136,6 +139,8 @@ void tst_TeamStall::exportEndsWithinItsLimit()
         QVERIFY(local.open(path));
         for (int i = 0; i < 3; ++i)
             QVERIFY(local.record(sampleOperation(i, QStringLiteral("стенд"))));
+        // And one check the first of them failed, which makes it due.
+        QVERIFY(local.record(sampleCheck(0, false, QDateTime::currentDateTimeUtc())));
     }
     const QString setting =
         locked ? server.setting(QStringLiteral("tech"), QStringLiteral("team")) : silent.setting();
@@ -144,14 +149,22 @@ void tst_TeamStall::exportEndsWithinItsLimit()
     const QString csv = dir.filePath(QStringLiteral("export.csv"));
     QElapsedTimer timer;
     timer.start();
-    ProgramRun cli(QStringLiteral(TALVERA_CLI),
-                   {QStringLiteral("--register"), path, QStringLiteral("--register"), setting,
-                    QStringLiteral("--export-register"), csv});
+    QStringList arguments{QStringLiteral("--register"), path, QStringLiteral("--register"),
+                          setting};
+    arguments += due ? QStringList{QStringLiteral("--due"), QStringLiteral("30")}
+                     : QStringList{QStringLiteral("--export-register"), csv};
+    ProgramRun cli(QStringLiteral(TALVERA_CLI), arguments);
     QVERIFY(cli.process().waitForFinished(CliSession::ExportReadMs + 10000));
     const qint64 elapsed = timer.elapsed();
     const QString errors = QString::fromUtf8(cli.process().readAllStandardError());
     QCOMPARE(cli.process().exitCode(), int(CliSession::TeamNotRead));
     QVERIFY2(elapsed < CliSession::ExportReadMs + 2000, qPrintable(QString::number(elapsed)));
+    if (due) {
+        QVERIFY2(errors.contains(QStringLiteral("сроки проверки по: локальный реестр")),
+                 qPrintable(errors));
+        QCOMPARE(cli.process().readAllStandardOutput().count("0123"), 1);
+        return;
+    }
     QVERIFY2(errors.contains(QStringLiteral("выгружен локальный реестр")), qPrintable(errors));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -205,8 +205,8 @@ CliSession::ExitCode CliSession::sendRegister()
     return finishSending(sender, &luminaireRegister, -1) == 0 ? Succeeded : CommandFailed;
 }
 
-// The team's register when its server answers in time, else this computer's; stderr says which.
-// False when neither can be opened; `teamRead` tells a script which it was.
+// The team's register when its server answers in time, else this computer's, saying why on
+// stderr. False when neither can be opened; `teamRead` tells which it was.
 bool CliSession::openReadingRegister(LuminaireRegister &luminaireRegister, bool &teamRead)
 {
     teamRead = false;
@@ -221,12 +221,7 @@ bool CliSession::openReadingRegister(LuminaireRegister &luminaireRegister, bool 
     }
     if (!luminaireRegister.isOpen())
         openRegister(luminaireRegister);
-    if (!luminaireRegister.isOpen())
-        return false;
-    if (!server.isEmpty())
-        CliOutput::tell(teamRead ? Texts::Cli::exported(luminaireRegister.source())
-                                 : Texts::Cli::exportedInstead(luminaireRegister.source()));
-    return true;
+    return luminaireRegister.isOpen();
 }
 
 CliSession::ExitCode CliSession::listDue(const QDate &today, int days)
@@ -235,6 +230,9 @@ CliSession::ExitCode CliSession::listDue(const QDate &today, int days)
     bool teamRead = false;
     if (!openReadingRegister(luminaireRegister, teamRead))
         return CommandFailed;
+    if (!server.isEmpty())
+        CliOutput::tell(teamRead ? Texts::Cli::listedFrom(luminaireRegister.source())
+                                 : Texts::Cli::listedInstead(luminaireRegister.source()));
     if (!DueList::print(luminaireRegister, today, days, json))
         return CliOutput::outputLost() ? OutputLost : CommandFailed;
     return server.isEmpty() || teamRead ? Succeeded : TeamNotRead;
@@ -247,6 +245,9 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
     bool teamRead = false;
     if (!openReadingRegister(luminaireRegister, teamRead))
         return CommandFailed;
+    if (!server.isEmpty())
+        CliOutput::tell(teamRead ? Texts::Cli::exported(luminaireRegister.source())
+                                 : Texts::Cli::exportedInstead(luminaireRegister.source()));
     // Written whole or not at all: a half-written export never stands under the name asked for.
     QSaveFile file(csvPath);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -72,4 +72,14 @@ QString Cli::exportedInstead(const QString &source)
     return QStringLiteral("реестр команды не прочитан, выгружен %1").arg(source);
 }
 
+QString Cli::listedFrom(const QString &source)
+{
+    return QStringLiteral("сроки проверки по: %1").arg(source);
+}
+
+QString Cli::listedInstead(const QString &source)
+{
+    return QStringLiteral("реестр команды не прочитан, сроки проверки по: %1").arg(source);
+}
+
 } // namespace Texts

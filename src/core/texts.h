@@ -232,6 +232,9 @@ QString leftWaiting(qint64 waiting, const QString &server, const QString &proble
 QString exported(const QString &source);
 // (teamtexts.cpp) The team register did not answer: this computer's register was exported.
 QString exportedInstead(const QString &source);
+// What is due, listed from the team register or, when it did not answer, from this computer's.
+QString listedFrom(const QString &source);
+QString listedInstead(const QString &source);
 QString cannotWrite(const QString &path, const QString &why);
 QString stoppedBy(const QString &signal);
 QString mayBeAtWorkAddress(const QString &port);

@@ -46,10 +46,10 @@ bool HeldCheck::run(SendingMarks &marks, const QString &connection, const QStrin
     const auto mark = marks.watermark(registerId);
     if (!mark)
         return false;
-    for (const auto kind : {SendingMarks::Kind::Operation, SendingMarks::Kind::Edit}) {
+    for (const auto kind : SendingMarks::kinds) {
         Probe probe(marks, connection, server, registerId, kind);
         qint64 held = 0;
-        qint64 notHeld = kind == SendingMarks::Kind::Operation ? mark->operations : mark->edits;
+        qint64 notHeld = SendingMarks::through(*mark, kind);
         // Nearly always the newest record marked is there, and one question settles it.
         const std::optional<bool> all = probe.holdsThrough(notHeld, problem);
         if (!all)

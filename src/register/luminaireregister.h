@@ -114,7 +114,8 @@ public:
         return m_reader.lastCheck(serialNumber);
     }
     // Overdue or due within `days` of today, or not passed at their last check.
-    bool forEachDue(const QDate &today, int days, const std::function<void(const Luminaire &)> &visit)
+    bool forEachDue(const QDate &today, int days,
+                    const std::function<void(const Luminaire &)> &visit)
     {
         return m_reader.forEachDue(today, days, visit);
     }
@@ -132,10 +133,9 @@ public:
         return m_marks.waitingCount(registerId, setting);
     }
     // The server holds everything up to these local record numbers.
-    bool markSent(const QString &registerId, const QString &setting, qint64 operationsThrough,
-                  qint64 editsThrough)
+    bool markSent(const QString &registerId, const QString &setting, const Watermark &through)
     {
-        return m_marks.markSent(registerId, setting, operationsThrough, editsThrough);
+        return m_marks.markSent(registerId, setting, through);
     }
 
     // What the team register's sender keeps here besides: records set aside, the marks checked

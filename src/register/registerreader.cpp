@@ -142,15 +142,6 @@ QString RegisterReader::luminaireSelect()
     return QStringLiteral("SELECT %1 FROM luminaires").arg(QLatin1String(luminaireColumnList));
 }
 
-QString RegisterReader::serverLuminaires()
-{
-    // A team register's server keeps no checks yet: its luminaires read as never checked, under
-    // the same names, so that the copy of it holds what this computer's register holds.
-    return QStringLiteral("(SELECT *, NULL::text AS last_checked_at, NULL::text AS last_verdict, "
-                          "NULL::text AS next_due, NULL::integer AS check_interval_days "
-                          "FROM luminaires) AS luminaires");
-}
-
 QString RegisterReader::luminaireColumns()
 {
     return QLatin1String(luminaireColumnList);

@@ -57,8 +57,6 @@ public:
     // Every column of a luminaire, as luminaireFrom() reads them, without WHERE or ORDER BY.
     static QString luminaireSelect();
     static QString luminaireColumns();
-    // The team server's luminaires under the columns this computer's register has.
-    static QString serverLuminaires();
     static LuminaireRecord luminaireFrom(const QSqlRecord &record);
     static LuminaireRecord luminaireFrom(const QSqlQuery &query);
     // One luminaire's operations, newest first; its serial number is bound as the one value.

@@ -91,7 +91,7 @@ const char *const schemaSteps[] = {
     // that the records after them are sent, and a later version can send them again.
     R"(CREATE TABLE set_aside (
            register_id TEXT NOT NULL,
-           kind TEXT NOT NULL CHECK (kind IN ('operation', 'edit')),
+           kind TEXT NOT NULL CHECK (kind IN ('operation', 'edit', 'check')),
            record_id INTEGER NOT NULL,
            reason TEXT NOT NULL,
            set_aside_at TEXT NOT NULL,

@@ -112,8 +112,7 @@ private:
         if (outbox->isEmpty()) {
             // Remembers which register this setting reaches, for the count before contact.
             if (!m_marked)
-                m_marked = m_local->markSent(m_registerId, m_setting.text(),
-                                             outbox->operationsThrough, outbox->editsThrough);
+                m_marked = m_local->markSent(m_registerId, m_setting.text(), outbox->through);
             m_pauseMs = RegisterSender::FirstPauseMs;
             report(QString());
             if (m_finishing)
@@ -134,11 +133,9 @@ private:
                                          problem))
                 return offline(problem);
             if (!m_local->sendingMarks().markSentSettingAside(m_registerId, m_setting.text(),
-                                                              refused, outbox->operationsThrough,
-                                                              outbox->editsThrough))
+                                                              refused, outbox->through))
                 return offline(m_local->problem());
-        } else if (!m_local->markSent(m_registerId, m_setting.text(), outbox->operationsThrough,
-                                      outbox->editsThrough)) {
+        } else if (!m_local->markSent(m_registerId, m_setting.text(), outbox->through)) {
             return offline(m_local->problem());
         }
         m_marked = true;

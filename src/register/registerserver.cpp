@@ -74,6 +74,31 @@ bool storable(const FieldEdit &edit)
 {
     return storable(edit.value) && storable(edit.host) && storable(edit.user);
 }
+bool storable(const CheckRecord &check)
+{
+    return storable(check.planName) && storable(check.planVersion) && storable(check.planHash) &&
+           storable(check.technician) && storable(check.place) && storable(check.note) &&
+           storable(check.host) && storable(check.user) &&
+           storable(CheckRecord::stepsStored(check.steps));
+}
+template <typename Record> bool allStorable(const QList<Record> &records)
+{
+    return std::all_of(records.cbegin(), records.cend(),
+                       [](const Record &record) { return storable(record); });
+}
+
+void bind(QSqlQuery &query, const OperationRecord &operation)
+{
+    RegisterWriter::bindOperation(query, operation);
+}
+void bind(QSqlQuery &query, const FieldEdit &edit)
+{
+    RegisterWriter::bindEdit(query, edit);
+}
+void bind(QSqlQuery &query, const CheckRecord &check)
+{
+    RegisterWriter::bindCheck(query, check);
+}
 
 QString oneLine(const QString &text)
 {
@@ -153,9 +178,11 @@ QString RegisterServer::open(const QString &connection, const ServerSetting &set
                 const char *check = use == Adding
                                         ? "SELECT has_table_privilege('luminaires', 'SELECT') AND "
                                           "has_any_column_privilege('operations', 'INSERT') AND "
-                                          "has_any_column_privilege('edits', 'INSERT')"
+                                          "has_any_column_privilege('edits', 'INSERT') AND "
+                                          "has_any_column_privilege('checks', 'INSERT')"
                                         : "SELECT has_table_privilege('luminaires', 'SELECT') AND "
-                                          "has_table_privilege('operations', 'SELECT')";
+                                          "has_table_privilege('operations', 'SELECT') AND "
+                                          "has_table_privilege('checks', 'SELECT')";
                 if (!query.exec(QLatin1String(check)) || !query.next()) {
                     fail(query.lastError());
                     registerId.clear();
@@ -186,11 +213,8 @@ void RegisterServer::close(const QString &connection)
 RegisterServer::Sent RegisterServer::add(const QString &connection, const QString &server,
                                          const Outbox &records, QString &problem)
 {
-    const bool allStorable = std::all_of(records.operations.cbegin(), records.operations.cend(),
-                                         [](const OperationRecord &o) { return storable(o); }) &&
-                             std::all_of(records.edits.cbegin(), records.edits.cend(),
-                                         [](const FieldEdit &e) { return storable(e); });
-    if (!allStorable)
+    if (!allStorable(records.operations) || !allStorable(records.edits) ||
+        !allStorable(records.checks))
         return Sent::Refused;
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     const auto fail = [&](const QSqlError &error) {
@@ -201,20 +225,22 @@ RegisterServer::Sent RegisterServer::add(const QString &connection, const QStrin
     if (!db.transaction())
         return fail(db.lastError());
     QSqlQuery query(db);
-    if (!records.operations.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Operation)))
+    const auto addAll = [&](SendingMarks::Kind kind, const auto &list) {
+        if (list.isEmpty())
+            return true;
+        if (!query.prepare(addSql(kind)))
+            return false;
+        for (const auto &record : list) {
+            bind(query, record);
+            if (!query.exec())
+                return false;
+        }
+        return true;
+    };
+    if (!addAll(SendingMarks::Kind::Operation, records.operations) ||
+        !addAll(SendingMarks::Kind::Edit, records.edits) ||
+        !addAll(SendingMarks::Kind::Check, records.checks))
         return fail(query.lastError());
-    for (const OperationRecord &operation : records.operations) {
-        RegisterWriter::bindOperation(query, operation);
-        if (!query.exec())
-            return fail(query.lastError());
-    }
-    if (!records.edits.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Edit)))
-        return fail(query.lastError());
-    for (const FieldEdit &edit : records.edits) {
-        RegisterWriter::bindEdit(query, edit);
-        if (!query.exec())
-            return fail(query.lastError());
-    }
     if (!db.commit())
         return fail(db.lastError());
     return Sent::Taken;
@@ -223,9 +249,15 @@ RegisterServer::Sent RegisterServer::add(const QString &connection, const QStrin
 QString RegisterServer::addSql(SendingMarks::Kind kind)
 {
     const QString onlyOnce = QStringLiteral(" ON CONFLICT (uuid) DO NOTHING");
-    return (kind == SendingMarks::Kind::Operation ? RegisterWriter::addOperationSql()
-                                                  : RegisterWriter::addEditSql()) +
-           onlyOnce;
+    switch (kind) {
+    case SendingMarks::Kind::Operation:
+        return RegisterWriter::addOperationSql() + onlyOnce;
+    case SendingMarks::Kind::Edit:
+        return RegisterWriter::addEditSql() + onlyOnce;
+    case SendingMarks::Kind::Check:
+        break;
+    }
+    return RegisterWriter::addCheckSql() + onlyOnce;
 }
 
 bool RegisterServer::addEach(const QString &connection, const QString &server,
@@ -261,22 +293,22 @@ bool RegisterServer::addEach(const QString &connection, const QString &server,
         refused.append({kind, recordId, problemText(server, query.lastError())});
         return mark.exec(QStringLiteral("ROLLBACK TO SAVEPOINT record"));
     };
-    if (!records.operations.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Operation)))
-        return fail(query.lastError());
-    for (qsizetype i = 0; i < records.operations.size(); ++i) {
-        const OperationRecord &operation = records.operations.at(i);
-        if (!addOne(SendingMarks::Kind::Operation, records.operationIds.value(i),
-                    storable(operation), [&] { RegisterWriter::bindOperation(query, operation); }))
-            return fail(mark.lastError().isValid() ? mark.lastError() : query.lastError());
-    }
-    if (!records.edits.isEmpty() && !query.prepare(addSql(SendingMarks::Kind::Edit)))
-        return fail(query.lastError());
-    for (qsizetype i = 0; i < records.edits.size(); ++i) {
-        const FieldEdit &edit = records.edits.at(i);
-        if (!addOne(SendingMarks::Kind::Edit, records.editIds.value(i), storable(edit),
-                    [&] { RegisterWriter::bindEdit(query, edit); }))
-            return fail(mark.lastError().isValid() ? mark.lastError() : query.lastError());
-    }
+    const auto addList = [&](SendingMarks::Kind kind, const auto &list, const QList<qint64> &ids) {
+        if (list.isEmpty())
+            return true;
+        if (!query.prepare(addSql(kind)))
+            return false;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const auto &record = list.at(i);
+            if (!addOne(kind, ids.value(i), storable(record), [&] { bind(query, record); }))
+                return false;
+        }
+        return true;
+    };
+    if (!addList(SendingMarks::Kind::Operation, records.operations, records.operationIds) ||
+        !addList(SendingMarks::Kind::Edit, records.edits, records.editIds) ||
+        !addList(SendingMarks::Kind::Check, records.checks, records.checkIds))
+        return fail(mark.lastError().isValid() ? mark.lastError() : query.lastError());
     if (!db.commit())
         return fail(db.lastError());
     return true;
@@ -287,9 +319,9 @@ std::optional<bool> RegisterServer::holds(const QString &connection, const QStri
                                           QString &problem)
 {
     QSqlQuery query(QSqlDatabase::database(connection, false));
-    query.prepare(kind == SendingMarks::Kind::Operation
-                      ? QStringLiteral("SELECT EXISTS (SELECT FROM operations WHERE uuid = ?)")
-                      : QStringLiteral("SELECT EXISTS (SELECT FROM edits WHERE uuid = ?)"));
+    // The table is named by the kind, never by anything given; the id is bound.
+    query.prepare(QStringLiteral("SELECT EXISTS (SELECT FROM %1 WHERE uuid = ?)")
+                      .arg(SendingMarks::tableOf(kind)));
     query.addBindValue(id);
     if (!query.exec() || !query.next()) {
         problem = problemText(server, query.lastError());

@@ -12,12 +12,12 @@ class QSqlError;
 
 // The team's register on a PostgreSQL server, reached through Qt's QPSQL driver. The server's
 // tables come from server/register.sql, never from the tool: it only checks their version, reads
-// them, and adds operations and edits, each of which the server keeps once by its id.
+// them, and adds operations, edits and checks, each of which the server keeps once by its id.
 class RegisterServer
 {
 public:
     // The version of server/register.sql this tool reads and writes.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     enum Use { Reading, Adding };
 
     // Opens the connection named `connection` in the calling thread and checks that the server

@@ -13,14 +13,15 @@ namespace {
 
 QString kindName(SendingMarks::Kind kind)
 {
-    return kind == SendingMarks::Kind::Operation ? QStringLiteral("operation")
-                                                 : QStringLiteral("edit");
-}
-
-QString tableOf(SendingMarks::Kind kind)
-{
-    return kind == SendingMarks::Kind::Operation ? QStringLiteral("operations")
-                                                 : QStringLiteral("edits");
+    switch (kind) {
+    case SendingMarks::Kind::Operation:
+        return QStringLiteral("operation");
+    case SendingMarks::Kind::Edit:
+        return QStringLiteral("edit");
+    case SendingMarks::Kind::Check:
+        break;
+    }
+    return QStringLiteral("check");
 }
 
 } // namespace
@@ -29,24 +30,42 @@ SendingMarks::SendingMarks(RegisterFile &file)
     : m_file(file)
 {}
 
+// Its mark's column carries the name too.
+QString SendingMarks::tableOf(Kind kind)
+{
+    return kindName(kind) + QLatin1Char('s');
+}
+
+qint64 SendingMarks::through(const Watermark &mark, Kind kind)
+{
+    switch (kind) {
+    case Kind::Operation:
+        return mark.operations;
+    case Kind::Edit:
+        return mark.edits;
+    case Kind::Check:
+        break;
+    }
+    return mark.checks;
+}
+
 // The marks are this computer's: a team register read from its server has none.
 bool SendingMarks::isLocal() const
 {
     return m_file.isOpen() && !m_file.isServer();
 }
 
-std::optional<SendingMarks::Watermark> SendingMarks::watermark(const QString &registerId,
-                                                               const QString &setting)
+std::optional<Watermark> SendingMarks::watermark(const QString &registerId, const QString &setting)
 {
     QSqlQuery query(m_file.database());
     // Until the server has said which register it is, the setting that last reached it tells.
     if (registerId.isEmpty()) {
-        query.prepare(QStringLiteral("SELECT operations_through, edits_through FROM sending "
-                                     "WHERE setting = ? ORDER BY rowid DESC LIMIT 1"));
+        query.prepare(QStringLiteral("SELECT operations_through, edits_through, checks_through "
+                                     "FROM sending WHERE setting = ? ORDER BY rowid DESC LIMIT 1"));
         query.addBindValue(setting);
     } else {
-        query.prepare(QStringLiteral(
-            "SELECT operations_through, edits_through FROM sending WHERE register_id = ?"));
+        query.prepare(QStringLiteral("SELECT operations_through, edits_through, checks_through "
+                                     "FROM sending WHERE register_id = ?"));
         query.addBindValue(registerId);
     }
     if (!query.exec()) {
@@ -57,6 +76,7 @@ std::optional<SendingMarks::Watermark> SendingMarks::watermark(const QString &re
     if (query.next()) {
         mark.operations = query.value(0).toLongLong();
         mark.edits = query.value(1).toLongLong();
+        mark.checks = query.value(2).toLongLong();
     }
     return mark;
 }
@@ -69,39 +89,40 @@ std::optional<Outbox> SendingMarks::waitingRecords(const QString &registerId, in
     if (!mark)
         return std::nullopt;
     Outbox outbox;
-    outbox.operationsThrough = mark->operations;
-    outbox.editsThrough = mark->edits;
+    outbox.through = *mark;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
-    // The record number last, after the columns the record is read from.
-    query.prepare(QStringLiteral("SELECT %1, id FROM operations WHERE id > ? ORDER BY id LIMIT ?")
-                      .arg(RegisterReader::operationColumns()));
-    query.addBindValue(mark->operations);
-    query.addBindValue(limit);
-    if (!query.exec()) {
-        m_file.fail(Texts::Register::notRead, query);
+    // Each kind from its mark on, the record number last, after the columns the record is read
+    // from.
+    const auto read = [&](const QString &table, const QString &columns, qint64 after,
+                          const auto &append, qint64 &through, QList<qint64> &ids) {
+        query.prepare(QStringLiteral("SELECT %1, id FROM %2 WHERE id > ? ORDER BY id LIMIT ?")
+                          .arg(columns, table));
+        query.addBindValue(after);
+        query.addBindValue(limit);
+        if (!query.exec())
+            return m_file.fail(Texts::Register::notRead, query);
+        const int idColumn = query.record().count() - 1;
+        while (query.next()) {
+            append(query);
+            through = query.value(idColumn).toLongLong();
+            ids.append(through);
+        }
+        return true;
+    };
+    if (!read(
+            QStringLiteral("operations"), RegisterReader::operationColumns(), mark->operations,
+            [&](const QSqlQuery &q) { outbox.operations.append(RegisterReader::operationFrom(q)); },
+            outbox.through.operations, outbox.operationIds) ||
+        !read(
+            QStringLiteral("edits"), RegisterReader::editColumns(), mark->edits,
+            [&](const QSqlQuery &q) { outbox.edits.append(RegisterReader::editFrom(q)); },
+            outbox.through.edits, outbox.editIds) ||
+        !read(
+            QStringLiteral("checks"), RegisterReader::checkColumns(), mark->checks,
+            [&](const QSqlQuery &q) { outbox.checks.append(RegisterReader::checkFrom(q)); },
+            outbox.through.checks, outbox.checkIds))
         return std::nullopt;
-    }
-    const int operationId = query.record().count() - 1;
-    while (query.next()) {
-        outbox.operations.append(RegisterReader::operationFrom(query));
-        outbox.operationsThrough = query.value(operationId).toLongLong();
-        outbox.operationIds.append(outbox.operationsThrough);
-    }
-    query.prepare(QStringLiteral("SELECT %1, id FROM edits WHERE id > ? ORDER BY id LIMIT ?")
-                      .arg(RegisterReader::editColumns()));
-    query.addBindValue(mark->edits);
-    query.addBindValue(limit);
-    if (!query.exec()) {
-        m_file.fail(Texts::Register::notRead, query);
-        return std::nullopt;
-    }
-    const int editId = query.record().count() - 1;
-    while (query.next()) {
-        outbox.edits.append(RegisterReader::editFrom(query));
-        outbox.editsThrough = query.value(editId).toLongLong();
-        outbox.editIds.append(outbox.editsThrough);
-    }
     return outbox;
 }
 
@@ -116,9 +137,11 @@ std::optional<qint64> SendingMarks::waitingCount(const QString &registerId, cons
     // Records are only ever added, so their numbers run without gaps: the count is a difference,
     // found without reading a backlog that may hold days of work.
     query.prepare(QStringLiteral("SELECT max(0, ifnull((SELECT max(id) FROM operations), 0) - ?) "
-                                 "+ max(0, ifnull((SELECT max(id) FROM edits), 0) - ?)"));
+                                 "+ max(0, ifnull((SELECT max(id) FROM edits), 0) - ?) "
+                                 "+ max(0, ifnull((SELECT max(id) FROM checks), 0) - ?)"));
     query.addBindValue(mark->operations);
     query.addBindValue(mark->edits);
+    query.addBindValue(mark->checks);
     if (!query.exec() || !query.next()) {
         m_file.fail(Texts::Register::notRead, query);
         return std::nullopt;
@@ -127,7 +150,7 @@ std::optional<qint64> SendingMarks::waitingCount(const QString &registerId, cons
 }
 
 bool SendingMarks::markSent(const QString &registerId, const QString &setting,
-                            qint64 operationsThrough, qint64 editsThrough)
+                            const Watermark &through)
 {
     if (!isLocal())
         return false;
@@ -136,22 +159,23 @@ bool SendingMarks::markSent(const QString &registerId, const QString &setting,
     // The row is replaced rather than updated, so that its rowid tells which register the setting
     // reached last.
     query.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO sending (register_id, setting, operations_through, edits_through) "
+        "INSERT OR REPLACE INTO sending (register_id, setting, operations_through, edits_through, "
+        "checks_through) "
         "SELECT :id, :setting, max(:operations, ifnull(sent.operations_through, 0)), "
-        "max(:edits, ifnull(sent.edits_through, 0)) "
+        "max(:edits, ifnull(sent.edits_through, 0)), max(:checks, ifnull(sent.checks_through, 0)) "
         "FROM (SELECT 1) LEFT JOIN sending AS sent ON sent.register_id = :id"));
     query.bindValue(QStringLiteral(":id"), registerId);
     query.bindValue(QStringLiteral(":setting"), setting);
-    query.bindValue(QStringLiteral(":operations"), operationsThrough);
-    query.bindValue(QStringLiteral(":edits"), editsThrough);
+    query.bindValue(QStringLiteral(":operations"), through.operations);
+    query.bindValue(QStringLiteral(":edits"), through.edits);
+    query.bindValue(QStringLiteral(":checks"), through.checks);
     if (!query.exec())
         return m_file.fail(Texts::Register::notWritten, query);
     return true;
 }
 
 bool SendingMarks::markSentSettingAside(const QString &registerId, const QString &setting,
-                                        const QList<Refused> &refused, qint64 operationsThrough,
-                                        qint64 editsThrough)
+                                        const QList<Refused> &refused, const Watermark &through)
 {
     if (!isLocal())
         return false;
@@ -172,7 +196,7 @@ bool SendingMarks::markSentSettingAside(const QString &registerId, const QString
         if (!(written = query.exec()))
             break;
     }
-    if (!written || !markSent(registerId, setting, operationsThrough, editsThrough) ||
+    if (!written || !markSent(registerId, setting, through) ||
         !query.exec(QStringLiteral("COMMIT"))) {
         m_file.fail(Texts::Register::notWritten, query);
         QSqlQuery(m_file.database()).exec(QStringLiteral("ROLLBACK"));

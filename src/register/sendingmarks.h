@@ -18,17 +18,20 @@ class SendingMarks
 public:
     explicit SendingMarks(RegisterFile &file);
 
-    // What waits to be sent to the team register known by its id: at most `limit` operations and
-    // as many edits.
+    // What waits to be sent to the team register known by its id: at most `limit` records of each
+    // kind.
     std::optional<Outbox> waitingRecords(const QString &registerId, int limit);
     // How many records wait for the team register known by its id, or, while the id is not known
     // yet, for the one the setting reached last.
     std::optional<qint64> waitingCount(const QString &registerId, const QString &setting);
     // The server holds everything up to these local record numbers.
-    bool markSent(const QString &registerId, const QString &setting, qint64 operationsThrough,
-                  qint64 editsThrough);
+    bool markSent(const QString &registerId, const QString &setting, const Watermark &through);
 
-    enum class Kind { Operation, Edit };
+    enum class Kind { Operation, Edit, Check };
+    static constexpr Kind kinds[] = {Kind::Operation, Kind::Edit, Kind::Check};
+    static qint64 through(const Watermark &mark, Kind kind);
+    // The table that keeps the kind's records, here and on the server.
+    static QString tableOf(Kind kind);
     struct Refused
     {
         Kind kind;
@@ -38,8 +41,7 @@ public:
     // The server took everything up to these record numbers but the refused ones, which are kept
     // aside with its reason: one step, so that a kill between the two sends the batch again.
     bool markSentSettingAside(const QString &registerId, const QString &setting,
-                              const QList<Refused> &refused, qint64 operationsThrough,
-                              qint64 editsThrough);
+                              const QList<Refused> &refused, const Watermark &through);
     struct SetAside
     {
         qint64 count = 0;
@@ -49,11 +51,6 @@ public:
     std::optional<SetAside> setAside(const QString &registerId);
 
     // How far the marks say the server holds this register's records.
-    struct Watermark
-    {
-        qint64 operations = 0;
-        qint64 edits = 0;
-    };
     std::optional<Watermark> watermark(const QString &registerId, const QString &setting = {});
     // The newest record of the kind, at most the number given, that the server should hold (not
     // set aside): its number and id. Number 0 when there is none.

@@ -25,13 +25,16 @@ const char horizonTable[] = "CREATE TABLE IF NOT EXISTS copy_horizon (scope TEXT
 // The columns of a luminaire the copy keeps beyond those its queries read.
 const QLatin1String luminaireExtra("place_changed_at, note_changed_at");
 
-// A value as this computer's register keeps it: times as texts in UTC.
+// A value as this computer's register keeps it: times as texts in UTC, days as dates.
 QVariant stored(const QVariant &value)
 {
-    if (value.typeId() != QMetaType::QDateTime)
+    const int type = value.typeId();
+    if (type != QMetaType::QDateTime && type != QMetaType::QDate)
         return value;
     if (value.isNull())
         return QVariant(QMetaType::fromType<QString>());
+    if (type == QMetaType::QDate)
+        return TimeFormat::storedDate(value.toDate());
     return TimeFormat::stored(value.toDateTime());
 }
 
@@ -202,6 +205,7 @@ TeamCopy::Result TeamCopy::update(const QString &connection, const ServerSetting
         const QString luminaireColumns =
             RegisterReader::luminaireColumns() + QStringLiteral(", ") + luminaireExtra;
         const QString operationColumns = RegisterReader::operationColumns();
+        const QString checkColumns = RegisterReader::checkColumns();
         const auto bindAll = [](int count) {
             return [count](const QSqlQuery &fetched, QSqlQuery &written) {
                 for (int i = 0; i < count; ++i)
@@ -215,24 +219,31 @@ TeamCopy::Result TeamCopy::update(const QString &connection, const ServerSetting
             written.addBindValue(RegisterReader::searchText(fetched.value(3).toString(),
                                                             fetched.value(4).toString()));
         };
-        copied = updater.open(registerId, result.problem) &&
-                 updater.copy("luminaires",
-                              QStringLiteral("SELECT %1, serial_number FROM %2")
-                                  .arg(luminaireColumns, RegisterReader::serverLuminaires()),
-                              QStringLiteral("serial_number"),
-                              QStringLiteral("INSERT OR REPLACE INTO luminaires (%1, search_text) "
-                                             "VALUES (%2)")
-                                  .arg(luminaireColumns, placeholders(luminaireCount + 1)),
-                              bindLuminaire, LuminairesAtOnce, result.problem) &&
-                 (scope == Scope::Luminaires ||
-                  updater.copy(
-                      "operations",
-                      QStringLiteral("SELECT %1, id FROM operations").arg(operationColumns),
-                      QStringLiteral("id"),
-                      QStringLiteral("INSERT INTO operations (%1) VALUES (%2) "
-                                     "ON CONFLICT (uuid) DO NOTHING")
-                          .arg(operationColumns, placeholders(columnCount(operationColumns))),
-                      bindAll(columnCount(operationColumns)), OperationsAtOnce, result.problem));
+        copied =
+            updater.open(registerId, result.problem) &&
+            updater.copy(
+                "luminaires",
+                QStringLiteral("SELECT %1, serial_number FROM luminaires").arg(luminaireColumns),
+                QStringLiteral("serial_number"),
+                QStringLiteral("INSERT OR REPLACE INTO luminaires (%1, search_text) "
+                               "VALUES (%2)")
+                    .arg(luminaireColumns, placeholders(luminaireCount + 1)),
+                bindLuminaire, LuminairesAtOnce, result.problem) &&
+            (scope == Scope::Luminaires ||
+             updater.copy("operations",
+                          QStringLiteral("SELECT %1, id FROM operations").arg(operationColumns),
+                          QStringLiteral("id"),
+                          QStringLiteral("INSERT INTO operations (%1) VALUES (%2) "
+                                         "ON CONFLICT (uuid) DO NOTHING")
+                              .arg(operationColumns, placeholders(columnCount(operationColumns))),
+                          bindAll(columnCount(operationColumns)), RecordsAtOnce, result.problem) &&
+                 updater.copy("checks",
+                              QStringLiteral("SELECT %1, id FROM checks").arg(checkColumns),
+                              QStringLiteral("id"),
+                              QStringLiteral("INSERT INTO checks (%1) VALUES (%2) "
+                                             "ON CONFLICT (uuid) DO NOTHING")
+                                  .arg(checkColumns, placeholders(columnCount(checkColumns))),
+                              bindAll(columnCount(checkColumns)), RecordsAtOnce, result.problem));
         if (copied) {
             result.path = updater.path();
             result.readAt = QDateTime::currentDateTime();

@@ -16,7 +16,7 @@ class TeamCopy
 public:
     // Rows fetched in one statement.
     static constexpr int LuminairesAtOnce = 2000;
-    static constexpr int OperationsAtOnce = 1000;
+    static constexpr int RecordsAtOnce = 1000;
 
     // What is copied: the luminaires alone (for their export), or their histories too.
     enum class Scope { Luminaires, Everything };
