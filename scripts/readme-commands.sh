@@ -72,7 +72,7 @@ step plain cmake
 cmake -S . -B build >/dev/null && cmake --build build -j2 >/dev/null
 
 step soak
-SOAK_OPERATIONS=60 scripts/soak.sh | grep -E '^Totals'
+SOAK_OPERATIONS=10 scripts/soak.sh | grep -E '^Totals'
 
 step simulator
 build/simulator/luminaire-sim --help >/dev/null

@@ -4,6 +4,7 @@
 #include "operatortexts.h"
 #include "pgserver.h"
 #include "programrun.h"
+#include "registerbacklog.h"
 #include "registersender.h"
 #include "registerwindow.h"
 #include "serialnumber.h"
@@ -110,6 +111,7 @@ private slots:
     void windowKeepsItsServer();
     void registerWindowReadsTheTeam();
     void secretsNeverKept();
+    void setAsideSaid();
 
 private:
     PgServer server;
@@ -403,6 +405,53 @@ void tst_TeamSession::registerWindowReadsTheTeam()
     QVERIFY2(status->text().contains(QStringLiteral("локальный реестр")),
              qPrintable(status->text()));
     QVERIFY2(server.start(), qPrintable(server.error()));
+}
+
+// A record the server refuses for good is said where the technician and the bench look: in the
+// window's status bar, and kept in the tooltip of the count beside it; on talvera-cli's stderr.
+void tst_TeamSession::setAsideSaid()
+{
+    QVERIFY2(server.createRegister(QStringLiteral("refusing")), qPrintable(server.error()));
+    const QString setting =
+        server.setting(QStringLiteral("technician"), QStringLiteral("refusing"));
+    const QString said = QStringLiteral("не принял записей: 1, они отложены на этом компьютере");
+    const auto writeRefused = [](const QString &path) {
+        LuminaireRegister local;
+        if (!local.open(path))
+            return false;
+        OperationRecord checked = sampleCheck(1, true, QDateTime::currentDateTimeUtc());
+        checked.check->technician = QStringLiteral("Иванов") + QChar(0);
+        return local.record(sampleOperation(2)) && local.record(checked) &&
+               local.record(sampleOperation(3));
+    };
+
+    const QString windowPath = dir.filePath(QStringLiteral("refused-window.sqlite"));
+    QVERIFY(writeRefused(windowPath));
+    {
+        MainWindow window;
+        window.useRegister(windowPath);
+        window.useServer(setting);
+        auto *sending = window.findChild<QLabel *>(QStringLiteral("label_sending"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.statusBar()->currentMessage().contains(said), 30000);
+        QVERIFY2(sending->toolTip().contains(said), qPrintable(sending->toolTip()));
+        QCOMPARE(sending->text(), QStringLiteral("Реестр команды: всё отправлено"));
+        window.useServer(QString());
+    }
+
+    const QString cliPath = dir.filePath(QStringLiteral("refused-cli.sqlite"));
+    QVERIFY(writeRefused(cliPath));
+    ProgramRun cli(QStringLiteral(TALVERA_CLI),
+                   {QStringLiteral("--register"), cliPath, QStringLiteral("--register"), setting,
+                    QStringLiteral("--send-register")});
+    QVERIFY(cli.process().waitForFinished(30000));
+    const QString errors = QString::fromUtf8(cli.process().readAllStandardError());
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    QCOMPARE(cli.process().exitCode(), 0);
+    // Both computers' other records arrived: six operations, no check.
+    QCOMPARE(server.value(QStringLiteral("SELECT count(*) || ' ' || (SELECT count(*) FROM checks) "
+                                         "FROM operations"),
+                          QStringLiteral("refusing")),
+             QStringLiteral("6 0"));
 }
 
 QTEST_MAIN(tst_TeamSession)
