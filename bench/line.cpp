@@ -94,7 +94,10 @@ void benchTurnaroundSweep(Table &table)
 {
     constexpr int FirstMs = 440;
     constexpr int LastMs = 540;
-    constexpr int StepMs = 5;
+    // BENCH_SWEEP_STEP_MS takes longer steps, for a run that only shows the bench still works.
+    bool stepGiven = false;
+    const int givenStepMs = qEnvironmentVariableIntValue("BENCH_SWEEP_STEP_MS", &stepGiven);
+    const int stepMs = stepGiven && givenStepMs > 0 ? givenStepMs : 5;
     struct Click
     {
         const char *button;
@@ -109,7 +112,7 @@ void benchTurnaroundSweep(Table &table)
     int served = 0;
     QStringList failures;
     QStringList times;
-    for (int turnaround = FirstMs; turnaround <= LastMs; turnaround += StepMs) {
+    for (int turnaround = FirstMs; turnaround <= LastMs; turnaround += stepMs) {
         QTemporaryDir registerFolder;
         auto h = std::make_unique<WindowHarness>();
         h->window.useRegister(registerFolder.filePath(QStringLiteral("register.sqlite")));
@@ -143,7 +146,7 @@ void benchTurnaroundSweep(Table &table)
                               "timer: request, alarm, temperature, version")
                    .arg(FirstMs)
                    .arg(LastMs)
-                   .arg(StepMs)
+                   .arg(stepMs)
                    .arg(UsbLatencyTimerMs),
                QStringLiteral("%1 of %2 served").arg(served).arg(operations),
                QStringLiteral("every operation"), QStringLiteral("—"),

@@ -68,7 +68,7 @@ runs "$home/.local/bin/talvera-reader"
 rm -rf "$home"
 
 step plain cmake
-# Its ctest is the suite scripts/test.sh has already run on this tree.
+# Its ctest is the suite that scripts/test.sh has run, built with the sanitizers.
 cmake -S . -B build >/dev/null && cmake --build build -j2 >/dev/null
 
 step soak
@@ -85,4 +85,5 @@ step tidy
 BUILD_DIR=build scripts/tidy.sh >/dev/null
 
 step bench
-BUILD_DIR=build scripts/bench.sh | tail -30
+# The line's sweep in steps of 50 ms rather than 5: every bench runs, the sweep in a minute.
+BENCH_SWEEP_STEP_MS=50 BUILD_DIR=build scripts/bench.sh | tail -30

@@ -13,6 +13,4 @@ cmake --build "$build" -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/suppressions/lsan.supp:print_suppressions=0
-# The suite's own soak is long; under the sanitizers a shorter one reaches the same code.
-export SOAK_OPERATIONS=${SOAK_OPERATIONS:-50}
 ctest --test-dir "$build" --output-on-failure -j2

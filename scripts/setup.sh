@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the tool need on Debian 12, then builds it.
+# Installs what building, running and testing the tool need on Debian 12, then builds it
+# (build/); with --packages, installs and builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,5 +29,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+[ "${1:-}" != --packages ] || exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
