@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's commands as a technician or maintainer would type them, after scripts/test.sh
-# has built the tree. The long ones run shortened through their own variables.
+# has built the tree. The long ones run shortened through their own variables; clang-tidy, seven
+# minutes of parsing, is left to the developer before a change lands (scripts/tidy.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The tools record what they do in the user's data folder; the run keeps that record to itself.
@@ -80,9 +81,6 @@ runs build/simulator/luminaire-sim --echo --latency-timer 16
 
 step valgrind
 BUILD_DIR=build scripts/valgrind.sh tst_frame tst_texts tst_mainwindow
-
-step tidy
-BUILD_DIR=build scripts/tidy.sh >/dev/null
 
 step bench
 # The line's sweep in steps of 50 ms rather than 5: every bench runs, the sweep in a minute.

@@ -94,8 +94,8 @@ std::optional<Outbox> SendingMarks::waitingRecords(const QString &registerId, in
     query.setForwardOnly(true);
     // Each kind from its mark on, the record number last, after the columns the record is read
     // from.
-    const auto read = [&](const QString &table, const QString &columns, qint64 after,
-                          const auto &append, qint64 &through, QList<qint64> &ids) {
+    const auto readKind = [&](const QString &table, const QString &columns, qint64 after,
+                              const auto &append, qint64 &through, QList<qint64> &ids) {
         query.prepare(QStringLiteral("SELECT %1, id FROM %2 WHERE id > ? ORDER BY id LIMIT ?")
                           .arg(columns, table));
         query.addBindValue(after);
@@ -110,16 +110,16 @@ std::optional<Outbox> SendingMarks::waitingRecords(const QString &registerId, in
         }
         return true;
     };
-    if (!read(
-            QStringLiteral("operations"), RegisterReader::operationColumns(), mark->operations,
+    if (!readKind(
+            tableOf(Kind::Operation), RegisterReader::operationColumns(), mark->operations,
             [&](const QSqlQuery &q) { outbox.operations.append(RegisterReader::operationFrom(q)); },
             outbox.through.operations, outbox.operationIds) ||
-        !read(
-            QStringLiteral("edits"), RegisterReader::editColumns(), mark->edits,
+        !readKind(
+            tableOf(Kind::Edit), RegisterReader::editColumns(), mark->edits,
             [&](const QSqlQuery &q) { outbox.edits.append(RegisterReader::editFrom(q)); },
             outbox.through.edits, outbox.editIds) ||
-        !read(
-            QStringLiteral("checks"), RegisterReader::checkColumns(), mark->checks,
+        !readKind(
+            tableOf(Kind::Check), RegisterReader::checkColumns(), mark->checks,
             [&](const QSqlQuery &q) { outbox.checks.append(RegisterReader::checkFrom(q)); },
             outbox.through.checks, outbox.checkIds))
         return std::nullopt;
