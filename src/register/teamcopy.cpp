@@ -212,6 +212,17 @@ TeamCopy::Result TeamCopy::update(const QString &connection, const ServerSetting
                     written.addBindValue(stored(fetched.value(i)));
             };
         };
+        // A kind of record by its table: each kept once by its id, fetched in the order of its
+        // number on the server.
+        const auto copyRecords = [&](const char *table, const QString &columns) {
+            return updater.copy(
+                table, QStringLiteral("SELECT %1, id FROM %2").arg(columns, QLatin1String(table)),
+                QStringLiteral("id"),
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) "
+                               "ON CONFLICT (uuid) DO NOTHING")
+                    .arg(QLatin1String(table), columns, placeholders(columnCount(columns))),
+                bindAll(columnCount(columns)), RecordsAtOnce, result.problem);
+        };
         const int luminaireCount = columnCount(luminaireColumns);
         const auto bindLuminaire = [&](const QSqlQuery &fetched, QSqlQuery &written) {
             bindAll(luminaireCount)(fetched, written);
@@ -230,20 +241,7 @@ TeamCopy::Result TeamCopy::update(const QString &connection, const ServerSetting
                     .arg(luminaireColumns, placeholders(luminaireCount + 1)),
                 bindLuminaire, LuminairesAtOnce, result.problem) &&
             (scope == Scope::Luminaires ||
-             updater.copy("operations",
-                          QStringLiteral("SELECT %1, id FROM operations").arg(operationColumns),
-                          QStringLiteral("id"),
-                          QStringLiteral("INSERT INTO operations (%1) VALUES (%2) "
-                                         "ON CONFLICT (uuid) DO NOTHING")
-                              .arg(operationColumns, placeholders(columnCount(operationColumns))),
-                          bindAll(columnCount(operationColumns)), RecordsAtOnce, result.problem) &&
-                 updater.copy("checks",
-                              QStringLiteral("SELECT %1, id FROM checks").arg(checkColumns),
-                              QStringLiteral("id"),
-                              QStringLiteral("INSERT INTO checks (%1) VALUES (%2) "
-                                             "ON CONFLICT (uuid) DO NOTHING")
-                                  .arg(checkColumns, placeholders(columnCount(checkColumns))),
-                              bindAll(columnCount(checkColumns)), RecordsAtOnce, result.problem));
+             (copyRecords("operations", operationColumns) && copyRecords("checks", checkColumns)));
         if (copied) {
             result.path = updater.path();
             result.readAt = QDateTime::currentDateTime();
