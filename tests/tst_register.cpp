@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -517,10 +518,18 @@ void tst_Register::damagedFileIsSetAside()
         h.window.useRegister(path);
         told = statusText(h.window);
         h.click(Widget::request);
-        QCOMPARE(h.newLines(), (Lines{requestTitle, serialNumberShown}));
-        if (foundWhileWriting)
+        // Said in the log too, after the operation's own lines when the record found it.
+        Lines expected{requestTitle, serialNumberShown};
+        if (foundWhileWriting) {
             told = statusText(h.window);
+            expected.append(line(Kind::Warning, told));
+        } else {
+            expected.prepend(line(Kind::Warning, told));
+        }
+        QCOMPARE(h.newLines(), expected);
         QVERIFY(registerStateText(h.window).isEmpty());
+        const auto *box = h.window.findChild<QMessageBox *>(QStringLiteral("registerNotice"));
+        QVERIFY2(box && box->isVisible() && box->text() == told, "and in a message box");
     } else {
         ProgramRun cli(QStringLiteral(TALVERA_CLI),
                        {"--port", device.portName(), "--register", path, "serial"}, environment);
@@ -535,7 +544,9 @@ void tst_Register::damagedFileIsSetAside()
              qPrintable(told));
     QFile kept(folder.filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), damaged);
+    // Kept as it was; only the header may say that its journal was folded into it.
+    constexpr int HeaderSize = 100;
+    QCOMPARE(kept.readAll().mid(HeaderSize), damaged.mid(HeaderSize));
     QCOMPARE(Snapshot(path).count(QStringLiteral("operations")), 1);
 }
 

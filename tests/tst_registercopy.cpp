@@ -1,9 +1,12 @@
+#include "damagedregister.h"
 #include "luminaireregister.h"
 #include "mainwindow.h"
 #include "operatortexts.h"
 #include "programrun.h"
 #include "registerbacklog.h"
+#include "registercopy.h"
 #include "registercopyactions.h"
+#include "registeridentity.h"
 #include "simdevice.h"
 #include "windowharness.h"
 
@@ -37,6 +40,8 @@ private slots:
     void fromTheWindowsMenu();
     void damageFoundByAnEdit();
     void damageFoundByAnExport();
+    void locksKeptWhileLooked();
+    void soundFileNeverSetAside();
 };
 
 namespace {
@@ -379,9 +384,20 @@ void tst_RegisterCopy::damageFoundByAnEdit()
     QVERIFY(r.open(path));
     QVERIFY(r.setField(sampleOperation(1).serialNumber, LuminaireRegister::Field::Place,
                        QStringLiteral("Щит 3"), "pc", "ivan"));
-    QVERIFY2(r.takeNotice().contains(damagedNotice), "the technician is told");
-    QCOMPARE(QDir(dir.path()).entryList({"register.sqlite.damaged-*"}).size(), 1);
+    const QString notice = r.takeNotice();
+    QVERIFY2(notice.contains(damagedNotice), "the technician is told");
+    const QStringList aside = QDir(dir.path()).entryList({"register.sqlite.damaged-*"});
+    QVERIFY2(aside.size() == 1, qPrintable(aside.join(QLatin1Char(' '))));
+    QVERIFY2(notice.contains(dir.filePath(aside.first())), qPrintable(notice));
     QCOMPARE(r.luminaire(sampleOperation(1).serialNumber)->place, QStringLiteral("Щит 3"));
+    // What the damaged file still held is in the new register: no luminaire nor operation is
+    // left behind in the file set aside.
+    QCOMPARE(sqliteValue(path, QStringLiteral("SELECT count(*) FROM operations")),
+             QStringLiteral("10"));
+    QCOMPARE(r.luminaires().size(), qMin(10, int(sqliteValue(dir.filePath(aside.first()),
+                                                             QStringLiteral("SELECT count(*) "
+                                                                            "FROM luminaires"))
+                                                     .toInt())));
 }
 
 // Found by an export alone: the export fails saying so (not "Unknown error"), the file is set
@@ -398,6 +414,60 @@ void tst_RegisterCopy::damageFoundByAnExport()
     QVERIFY(!QFile::exists(csv));
     QCOMPARE(QDir(dir.path()).entryList({"register.sqlite.damaged-*"}).size(), 1);
     QCOMPARE(cli(dir.path(), {"--register", path, "--export-register", csv}).exitCode, 0);
+}
+
+// Looking at what a file is, a second register opened on it, a backup: none of them lets go of
+// the locks of the connections this program already has on it. Had they, the other program's
+// connection closing last would take the register for unused and remove its journal.
+void tst_RegisterCopy::locksKeptWhileLooked()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("register.sqlite"));
+    LuminaireRegister recording;
+    QVERIFY(recording.open(path));
+    QVERIFY(recording.record(sampleOperation(1)));
+    QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+
+    QCOMPARE(RegisterIdentity::of(path).kind, RegisterIdentity::Kind::Register);
+    LuminaireRegister reading;
+    QVERIFY(reading.open(path));
+    QVERIFY(!reading.luminaires().isEmpty());
+    QVERIFY(RegisterCopy::backup(path, dir.filePath(QStringLiteral("backup.sqlite"))).ok);
+    QCOMPARE(sqliteValue(path, QStringLiteral("SELECT count(*) FROM operations")),
+             QStringLiteral("1"));
+
+    QVERIFY2(QFile::exists(path + QStringLiteral("-wal")), "the journal is still in use");
+    QVERIFY(recording.record(sampleOperation(2)));
+    QVERIFY(reading.luminaires().size() == 2);
+    QVERIFY(QDir(dir.path()).entryList({"register.sqlite.damaged-*"}).isEmpty());
+}
+
+// Damage is believed only when a connection holding the file alone finds it: a sound file, or one
+// another program holds, stays exactly where it is.
+void tst_RegisterCopy::soundFileNeverSetAside()
+{
+    QTemporaryDir dir;
+    const QString path = recordedRegister(dir, 3);
+    QCOMPARE(DamagedRegister::setAside(path).found, DamagedRegister::Look::Sound);
+
+    // Another program in the middle of reading it.
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path});
+    QVERIFY(shell.waitForStarted());
+    shell.write("BEGIN; SELECT count(*) FROM operations;\n");
+    QVERIFY(shell.waitForReadyRead(30000));
+    const QByteArray before = contents(path);
+    QCOMPARE(DamagedRegister::setAside(path).found, DamagedRegister::Look::InUse);
+    QCOMPARE(contents(path), before);
+    shell.write("COMMIT;\n");
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(30000));
+
+    damageTable(path, QStringLiteral("operations"));
+    const DamagedRegister::Look look = DamagedRegister::setAside(path);
+    QCOMPARE(look.found, DamagedRegister::Look::SetAside);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QFile::exists(look.aside));
 }
 
 QTEST_MAIN(tst_RegisterCopy)

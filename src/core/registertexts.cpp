@@ -47,10 +47,27 @@ QString Register::damagedNotRenamed(const QString &path)
     return QStringLiteral("%1 повреждён, и его не удалось переименовать").arg(path);
 }
 
-QString Register::damagedSetAside(const QString &path, const QString &aside)
+QString Register::damagedSetAside(const QString &path, const QString &aside, qint64 luminaires,
+                                  qint64 records, qint64 checks, bool whole)
 {
-    return QStringLiteral("Файл реестра %1 повреждён: он сохранён как %2, начат новый реестр")
-        .arg(path, aside);
+    QString text = QStringLiteral("Файл реестра %1 повреждён: он сохранён как %2, начат новый "
+                                  "реестр. В новый реестр перенесены светильники (%3), записи "
+                                  "операций и правок (%4) и проверки (%5)")
+                       .arg(path, aside)
+                       .arg(luminaires)
+                       .arg(records)
+                       .arg(checks);
+    if (!whole)
+        text += QStringLiteral("; часть записей прочитать не удалось, они остались только в %1")
+                    .arg(aside);
+    return text;
+}
+
+QString Register::damagedInUse(const QString &path, const QString &why)
+{
+    return QStringLiteral("реестр %1 занят другой программой, проверить его сейчас не удалось "
+                          "(%2); он оставлен как есть")
+        .arg(path, why);
 }
 
 QString Register::outcomeSuccess()

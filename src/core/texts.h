@@ -64,6 +64,8 @@ namespace Window {
 // The serial-number field after a read that got no serial number.
 QString noAnswer();
 QString mayBeAtWorkAddress();
+// The message box that says what became of the register's file.
+QString registerNoticeTitle();
 QString serverButton();
 QString serverDialogTitle();
 QString serverDialogHint();
@@ -261,7 +263,10 @@ QString notConfigured(const QString &path, const QString &why);
 QString notUpgraded(const QString &path, const QString &why);
 QString writtenByNewerVersion(const QString &path);
 QString damagedNotRenamed(const QString &path);
-QString damagedSetAside(const QString &path, const QString &aside);
+QString damagedSetAside(const QString &path, const QString &aside, qint64 luminaires,
+                        qint64 records, qint64 checks, bool whole);
+// A file that looked damaged, which another connection holds: never set aside then.
+QString damagedInUse(const QString &path, const QString &why);
 // An operation by the worst line of its log.
 QString outcomeSuccess();
 QString outcomeWarning();

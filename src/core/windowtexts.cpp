@@ -54,6 +54,11 @@ QString Window::waitingToSend(const QString &waiting)
     return QStringLiteral("Ждут отправки на сервер: %1").arg(waiting);
 }
 
+QString Window::registerNoticeTitle()
+{
+    return QStringLiteral("Реестр");
+}
+
 QString Window::notRecording()
 {
     return QStringLiteral("Реестр не ведётся");

@@ -1,4 +1,5 @@
 #include "registercopy.h"
+#include "connectedfiles.h"
 #include "registerfile.h"
 #include "registeridentity.h"
 #include "registerschema.h"
@@ -65,21 +66,23 @@ QString renameOver(const QString &from, const QString &to)
     return error ? QString::fromStdString(error.message()) : QString();
 }
 
-// On the disk before it is called written, and its name with it.
+// On the disk before it is called written, and its name with it. A file this process has a
+// connection on is SQLite's to flush: a descriptor of its own would drop that connection's locks.
 void sync(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    for (const QString &which : {path, QFileInfo(path).absolutePath()}) {
-        const int fd = ::open(QFile::encodeName(which).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+    ConnectedFiles::withFile(path, [](QFile &file) {
+        if (file.isOpen())
+            ::fsync(file.handle());
+    });
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 #else
-    QFile file(path);
-    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        file.flush();
+    ConnectedFiles::withFile(path, [](QFile &file) { file.flush(); });
 #endif
 }
 

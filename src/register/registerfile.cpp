@@ -1,4 +1,5 @@
 #include "registerfile.h"
+#include "damagedregister.h"
 #include "registeridentity.h"
 #include "registerschema.h"
 #include "texts.h"
@@ -51,6 +52,7 @@ bool RegisterFile::open(const QString &path)
     m_problem.clear();
     m_readProblem.clear();
     m_refused = false;
+    m_reopen = false;
     m_identity.clear();
     using Kind = RegisterIdentity::Kind;
     const RegisterIdentity::Found found = RegisterIdentity::of(path);
@@ -72,20 +74,29 @@ bool RegisterFile::open(const QString &path)
     if (!openFile())
         return false;
     bool opened = prepare();
-    if (!opened && m_problem.isEmpty() && setAside())
-        opened = openFile() && prepare();
+    if (!opened && m_problem.isEmpty()) {
+        const bool setAsideNow = setAside();
+        opened = setAsideNow && openFile() && prepare();
+        if (!opened && m_problem.isEmpty())
+            m_problem = Texts::Register::notRead(m_path, m_damage);
+    }
     if (!opened) {
         close();
         return false;
     }
+    if (!m_aside.isEmpty())
+        carryAside();
     m_identity = fileIdentity(m_path);
     return true;
 }
 
 bool RegisterFile::followReplaced()
 {
-    if (m_server || !isOpen())
+    if (m_server)
         return isOpen();
+    // Closed while damage was looked for: opened again, and looked at again when it shows.
+    if (!isOpen())
+        return m_reopen && open(m_path);
     if (fileIdentity(m_path) == m_identity)
         return true;
     // The notice of a file set aside here is kept for whoever reads it next.
@@ -117,6 +128,7 @@ bool RegisterFile::openFile()
         m_problem = Texts::Register::folderNotMade(info.absolutePath());
         return false;
     }
+    m_mark = ConnectedFiles::Mark(m_path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
@@ -124,6 +136,7 @@ bool RegisterFile::openFile()
         m_problem = Texts::Register::notOpened(m_path, db.lastError().text());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
+        m_mark = {};
         return false;
     }
     return true;
@@ -153,6 +166,7 @@ void RegisterFile::close()
         }
         QSqlDatabase::removeDatabase(name);
     }
+    m_mark = {};
 }
 
 bool RegisterFile::isOpen() const
@@ -200,21 +214,24 @@ bool RegisterFile::prepare()
     QSqlQuery query(database());
     // A damaged file shows itself at the first read.
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return isDamage(query.lastError()) ? false : fail(Texts::Register::notRead, query);
+        return isDamage(query.lastError()) ? noteDamage(query)
+                                           : fail(Texts::Register::notRead, query);
     int version = query.value(0).toInt();
     if (version > RegisterSchema::Version) {
         m_problem = Texts::Register::writtenByNewerVersion(m_path);
         return false;
     }
     if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
-        return isDamage(query.lastError()) ? false : fail(Texts::Register::notRead, query);
+        return isDamage(query.lastError()) ? noteDamage(query)
+                                           : fail(Texts::Register::notRead, query);
     const bool identified = query.value(0).toInt() == RegisterIdentity::ApplicationId;
     // A new file carries the id from its first page on, so that even one left half-made is
     // known as a register.
     if (!identified && version == 0 && database().tables().isEmpty() &&
         !query.exec(
             QStringLiteral("PRAGMA application_id = %1").arg(RegisterIdentity::ApplicationId)))
-        return isDamage(query.lastError()) ? false : fail(Texts::Register::notWritten, query);
+        return isDamage(query.lastError()) ? noteDamage(query)
+                                           : fail(Texts::Register::notWritten, query);
     // The journal mode stays with the file once set. Setting it needs the file to itself, which a
     // second program opening a new register at the same moment does not grant, and SQLite does
     // not wait for that: try again within the busy time.
@@ -222,14 +239,15 @@ bool RegisterFile::prepare()
     waited.start();
     while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
         if (isDamage(query.lastError()))
-            return false;
+            return noteDamage(query);
         if (waited.hasExpired(BusyTimeoutMs))
             return fail(Texts::Register::notConfigured, query);
         QThread::msleep(10);
     }
     // Durable once committed: a kill or a power cut after the commit keeps the record.
     if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-        return isDamage(query.lastError()) ? false : fail(Texts::Register::notConfigured, query);
+        return isDamage(query.lastError()) ? noteDamage(query)
+                                           : fail(Texts::Register::notConfigured, query);
     if (version == RegisterSchema::Version && identified)
         return true;
 
@@ -258,6 +276,12 @@ bool RegisterFile::isDamage(const QSqlError &error)
     return code == SqliteCorrupt || code == SqliteNotADatabase;
 }
 
+bool RegisterFile::noteDamage(const QSqlQuery &query)
+{
+    m_damage = query.lastError().text();
+    return false;
+}
+
 bool RegisterFile::fail(ProblemText text, const QSqlQuery &query)
 {
     m_damaged = isDamage(query.lastError());
@@ -276,8 +300,12 @@ bool RegisterFile::failReading(const QSqlError &error)
 
 bool RegisterFile::startAfresh()
 {
-    if (!setAside() || !openFile() || !prepare())
+    if (!setAside())
         return false;
+    if (!openFile() || !prepare())
+        return false;
+    if (!m_aside.isEmpty())
+        carryAside();
     m_identity = fileIdentity(m_path);
     return true;
 }
@@ -285,15 +313,35 @@ bool RegisterFile::startAfresh()
 bool RegisterFile::setAside()
 {
     close();
-    const QString aside =
-        m_path + QStringLiteral(".damaged-") + TimeFormat::fileSecond(QDateTime::currentDateTime());
-    if (!QFile::rename(m_path, aside)) {
+    m_aside.clear();
+    const DamagedRegister::Look look = DamagedRegister::setAside(m_path);
+    switch (look.found) {
+    case DamagedRegister::Look::Sound:
+        // What looked like damage was another program at work: the file is used as it is.
+        m_damaged = false;
+        m_problem.clear();
+        return true;
+    case DamagedRegister::Look::InUse:
+        // Kept as it is; looked at again at the next record or read, when the others may have
+        // let go of it.
+        m_reopen = true;
+        m_problem = Texts::Register::damagedInUse(m_path, look.why);
+        return false;
+    case DamagedRegister::Look::NotRenamed:
         m_problem = Texts::Register::damagedNotRenamed(m_path);
         return false;
+    case DamagedRegister::Look::SetAside:
+        break;
     }
-    // The journal belongs to the damaged file; a new register must not replay it.
-    QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
-    QFile::remove(m_path + QStringLiteral("-shm"));
-    m_notice = Texts::Register::damagedSetAside(m_path, aside);
+    m_aside = look.aside;
     return true;
+}
+
+void RegisterFile::carryAside()
+{
+    const DamagedRegister::Carried carried = DamagedRegister::carry(m_aside, database());
+    m_notice = Texts::Register::damagedSetAside(m_path, m_aside, carried.luminaires,
+                                                carried.operations + carried.edits, carried.checks,
+                                                carried.whole);
+    m_aside.clear();
 }

@@ -1,6 +1,8 @@
 #ifndef REGISTERFILE_H
 #define REGISTERFILE_H
 
+#include "connectedfiles.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -85,10 +87,22 @@ private:
     bool openFile();
     // False with the problem empty when the file is damaged and should be set aside.
     bool prepare();
+    // What SQLite said of damage found while preparing. Always false.
+    bool noteDamage(const QSqlQuery &query);
+    // Looks at a file found damaged, holding it alone, and sets it aside when it is: true when
+    // the path is free for a register, or the file proved sound.
     bool setAside();
+    // What could be read of the file set aside, into the register that took its place.
+    void carryAside();
     static QByteArray fileIdentity(const QString &path);
 
     QString m_connection;
+    ConnectedFiles::Mark m_mark;
+    // The damaged file just set aside, until what it holds is carried over.
+    QString m_aside;
+    // Closed while damage could not be looked at alone: opened again at the next use.
+    bool m_reopen = false;
+    QString m_damage;
     // Which file was opened, to notice one put in its place.
     QByteArray m_identity;
     QString m_readProblem;

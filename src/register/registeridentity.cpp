@@ -1,4 +1,5 @@
 #include "registeridentity.h"
+#include "connectedfiles.h"
 #include "registerfile.h"
 #include "sqliteconnection.h"
 #include "texts.h"
@@ -59,25 +60,44 @@ RegisterIdentity::Found RegisterIdentity::of(const QString &path)
         return {Kind::Unreadable, Texts::Backup::folder()};
     if (!info.exists() || info.size() == 0)
         return {Kind::New, {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Kind::Unreadable, file.errorString()};
-    const QByteArray start = file.read(4096);
-    file.close();
-    if (start.size() < HeaderSize || !start.startsWith(sqliteMagic))
-        return {Kind::Foreign, notSqlite(start)};
-    const qint32 applicationId = bigEndian(start, ApplicationIdAt);
-    if (applicationId == ApplicationId)
-        return {Kind::Register, {}};
-    if (applicationId != 0)
-        return {Kind::Foreign, otherProgram(applicationId)};
+    QByteArray start;
+    QString unreadable;
+    const bool looked = ConnectedFiles::withFile(path, [&](QFile &file) {
+        if (file.isOpen())
+            start = file.read(4096);
+        else
+            unreadable = file.errorString();
+    });
+    if (!unreadable.isEmpty())
+        return {Kind::Unreadable, unreadable};
+    if (looked) {
+        if (start.size() < HeaderSize || !start.startsWith(sqliteMagic))
+            return {Kind::Foreign, notSqlite(start)};
+        const qint32 applicationId = bigEndian(start, ApplicationIdAt);
+        if (applicationId == ApplicationId)
+            return {Kind::Register, {}};
+        if (applicationId != 0)
+            return {Kind::Foreign, otherProgram(applicationId)};
+    }
 
-    // An older register, or another program's database that carries no id: its tables tell.
-    // Read through SQLite, which also reads what a journal beside the file still holds.
+    // An older register, another program's database that carries no id, or a file this process
+    // has connections on, which only SQLite may read now: its id and its tables tell. SQLite also
+    // reads what a journal beside the file still holds.
     const SqliteConnection connection(path, SqliteConnection::ReadOnly);
     if (!connection.isOpen())
         return {Kind::Unreadable, connection.error()};
     QSqlQuery query(connection.database());
+    if (!looked) {
+        if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next()) {
+            const QSqlError error = query.lastError();
+            return {RegisterFile::isDamage(error) ? Kind::Damaged : Kind::Unreadable, error.text()};
+        }
+        const qint32 applicationId = query.value(0).toInt();
+        if (applicationId == ApplicationId)
+            return {Kind::Register, {}};
+        if (applicationId != 0)
+            return {Kind::Foreign, otherProgram(applicationId)};
+    }
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                    "ORDER BY name"))) {
         const QSqlError error = query.lastError();

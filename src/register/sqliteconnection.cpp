@@ -5,7 +5,8 @@
 #include <QUuid>
 
 SqliteConnection::SqliteConnection(const QString &path, Mode mode)
-    : m_name(QStringLiteral("register-once-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_mark(path)
+    , m_name(QStringLiteral("register-once-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);

@@ -1,6 +1,8 @@
 #ifndef SQLITECONNECTION_H
 #define SQLITECONNECTION_H
 
+#include "connectedfiles.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -22,6 +24,7 @@ public:
     QSqlDatabase database() const;
 
 private:
+    ConnectedFiles::Mark m_mark;
     QString m_name;
     QString m_error;
 };

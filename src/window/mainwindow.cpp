@@ -139,9 +139,7 @@ void MainWindow::useRegister(const QString &path)
         return;
     }
     startSending();
-    const QString notice = runner->takeRegisterNotice();
-    if (!notice.isEmpty())
-        statusBar()->showMessage(notice);
+    tellRegisterNotice(runner->takeRegisterNotice());
     showRegisterState();
     loadTypedFields();
 }
@@ -248,6 +246,22 @@ void MainWindow::showRegisterState()
     registerState->setText(Texts::Window::notRecording());
     registerState->setToolTip(problem);
     statusBar()->showMessage(Texts::Window::notRecordingBecause(problem));
+}
+
+// A register set aside is the technician's record moved: said where it cannot be missed, with where
+// the file went, and in the log after the operation's own lines.
+void MainWindow::tellRegisterNotice(const QString &notice)
+{
+    if (notice.isEmpty())
+        return;
+    statusBar()->showMessage(notice);
+    addToLog(notice, Warning);
+    auto *box = new QMessageBox(QMessageBox::Warning, Texts::Window::registerNoticeTitle(), notice,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("registerNotice"));
+    box->setModal(false);
+    box->show();
 }
 
 // Read before this operation is recorded: what the register knew until now.
@@ -401,8 +415,7 @@ void MainWindow::showOutcome(const OperationRunner::Outcome &outcome)
         PortChoice::remember(outcome.answeringPort);
     if (outcome.registerProblem)
         showRegisterState();
-    if (!outcome.registerNotice.isEmpty())
-        statusBar()->showMessage(outcome.registerNotice);
+    tellRegisterNotice(outcome.registerNotice);
     if (outcome.record.addressReset == false)
         statusBar()->showMessage(Texts::Window::mayBeAtWorkAddress());
     // Only this computer's register is read again here: an operation never waits on the server.

@@ -88,6 +88,7 @@ private:
     friend class CheckActions;
     void showOutcome(const OperationRunner::Outcome &outcome);
     void showRegisterState();
+    void tellRegisterNotice(const QString &notice);
     void showLuminaireStatus(const QByteArray &serialNumber);
     void loadTypedFields();
     void followField();
