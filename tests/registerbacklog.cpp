@@ -1,5 +1,7 @@
 #include "registerbacklog.h"
 #include "luminaireregister.h"
+#include "registeridentity.h"
+#include "registerschema.h"
 #include "registerwriter.h"
 
 #include <QSqlDatabase>
@@ -86,6 +88,30 @@ bool writeBacklog(const QString &path, int count, const QString &host, int check
                 }
             }
             ok = ok && db.commit();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool writeOlderRegister(const QString &path, int version, const QStringList &then)
+{
+    const QString name = QStringLiteral("older-") + QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open() && db.transaction()) {
+            QSqlQuery query(db);
+            ok = RegisterSchema::upgrade(query, 0, version);
+            for (const QString &statement : then)
+                ok = ok && query.exec(statement);
+            ok = ok && query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+            if (version >= 3)
+                ok = ok && query.exec(QStringLiteral("PRAGMA application_id = %1")
+                                          .arg(RegisterIdentity::ApplicationId));
+            ok = db.commit() && ok;
         }
         db.close();
     }

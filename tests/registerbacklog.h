@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // An operation as a bench records it: a serial number read from one of a few luminaires.
 OperationRecord sampleOperation(int number, const QString &host = QStringLiteral("bench"));
@@ -20,5 +21,10 @@ OperationRecord sampleCheck(int number, bool fit, const QDateTime &at, int inter
 // cannot take them.
 bool writeBacklog(const QString &path, int count, const QString &host = QStringLiteral("bench"),
                   int checkEvery = 0);
+
+// A register as a version of the tool with schema `version` made it: the steps up to that version
+// on a new file, then the statements given, as a build of that version may have left it. Carries
+// the register's id from version 3 on, when it came in. False when the file cannot take them.
+bool writeOlderRegister(const QString &path, int version, const QStringList &then = {});
 
 #endif // REGISTERBACKLOG_H

@@ -497,6 +497,8 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("no port") << QStringList{"serial"} << false << "--port is required";
     QTest::newRow("port without a name")
         << QStringList{"--port"} << false << "Отсутствует значение после «--port»";
+    QTest::newRow("due without a register")
+        << QStringList{"--no-register", "--due"} << false << "--no-register records nothing";
     QTest::newRow("ports listed with commands")
         << QStringList{"--list-ports", "serial"} << true << "--list-ports takes no port";
     // The last one winning unnoticed might name the wrong port or luminaire.

@@ -17,7 +17,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,6 +85,53 @@ QString registerStateText(const MainWindow &window)
     return text;
 }
 
+// The tables, indexes and their SQL as SQLite keeps them: what `sqlite3 .schema` prints.
+QStringList schemaOf(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                              "ORDER BY type, name"));
+    QStringList schema;
+    while (query.next())
+        schema.append(QStringLiteral("%1 %2 on %3: %4")
+                          .arg(query.value(0).toString(), query.value(1).toString(),
+                               query.value(2).toString(), query.value(3).toString()));
+    return schema;
+}
+
+// Each table's columns by its name.
+QMap<QString, QStringList> columnsOf(const QSqlDatabase &db)
+{
+    QMap<QString, QStringList> columns;
+    for (const QString &table : db.tables()) {
+        const QSqlRecord record = db.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            columns[table].append(record.fieldName(i));
+    }
+    return columns;
+}
+
+// Every row of the tables given, in the columns given, one line each: a table that gained
+// columns still shows the rows it had.
+QMap<QString, QStringList> rowsOf(const QSqlDatabase &db, const QMap<QString, QStringList> &columns)
+{
+    QMap<QString, QStringList> rows;
+    QSqlQuery query(db);
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        QStringList &lines = rows[it.key()];
+        if (!query.exec(QStringLiteral("SELECT %1 FROM %2").arg(it.value().join(u','), it.key())))
+            lines.append(query.lastError().text());
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < it.value().size(); ++i)
+                row.append(query.value(i).toString());
+            lines.append(row.join(u'|'));
+        }
+        lines.sort();
+    }
+    return rows;
+}
+
 QProcessEnvironment cliEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -119,6 +168,8 @@ private slots:
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
     void newerRegisterIsLeftAlone();
+    void olderRegisterUpgradedAsNew_data();
+    void olderRegisterUpgradedAsNew();
     void csvRoundTrip();
     void exportPeriod_data();
     void exportPeriod();
@@ -565,6 +616,80 @@ void tst_Register::newerRegisterIsLeftAlone()
     QVERIFY(!r.open(registerPath(dir)));
     QVERIFY(r.problem().contains(QStringLiteral("более новой версией")));
     QVERIFY(QDir(dir.path()).entryList({"register.sqlite.damaged-*"}).isEmpty());
+}
+
+void tst_Register::olderRegisterUpgradedAsNew_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("then");
+    QTest::newRow("1") << 1 << QStringList();
+    QTest::newRow("2") << 2 << QStringList();
+    QTest::newRow("3") << 3 << QStringList();
+    QTest::newRow("4") << 4 << QStringList();
+    // Some builds took checks aside before step 5, by a step 3 of their own.
+    QTest::newRow("4, set aside taking checks")
+        << 4
+        << QStringList{"DROP TABLE set_aside",
+                       "CREATE TABLE set_aside (register_id TEXT NOT NULL, "
+                       "kind TEXT NOT NULL CHECK (kind IN ('operation', 'edit', 'check')), "
+                       "record_id INTEGER NOT NULL, reason TEXT NOT NULL, "
+                       "set_aside_at TEXT NOT NULL, PRIMARY KEY (register_id, kind, record_id))"};
+}
+
+// A register any earlier version wrote is brought to exactly the tables a new one has, its
+// records kept, and takes aside a check the team's server refused.
+void tst_Register::olderRegisterUpgradedAsNew()
+{
+    QFETCH(int, version);
+    QFETCH(QStringList, then);
+    QTemporaryDir dir;
+    const QString path = registerPath(dir);
+    // A record in each table, in the order the versions brought them.
+    const QStringList records{
+        "INSERT INTO luminaires (serial_number, first_seen, last_seen, place, note, search_text) "
+        "VALUES ('0123456789ABCDEF', '2024-05-01T10:00:00', '2024-05-02T10:00:00', 'Щит 3', "
+        "'мигает', '0123456789abcdef щит 3 мигает')",
+        "INSERT INTO operations (uuid, started_at, duration_ms, operation, serial_number, "
+        "answered, outcome, port, host, user_name, entries) VALUES ('u-1', "
+        "'2024-05-02T10:00:00', 30, 'serial', '0123456789ABCDEF', 1, 'success', 'ttyUSB0', "
+        "'bench', 'tech', '[]')",
+        "INSERT INTO edits (uuid, serial_number, field, value, changed_at, host, user_name) "
+        "VALUES ('e-1', '0123456789ABCDEF', 'place', 'Щит 3', '2024-05-01T10:00:00', 'bench', "
+        "'tech')",
+        "INSERT INTO sending (register_id, setting, operations_through, edits_through) "
+        "VALUES ('team-1', 'host=db dbname=talvera', 1, 1)",
+        "INSERT INTO set_aside VALUES ('team-1', 'edit', 1, 'отказ', '2024-05-02T10:00:00')",
+        "INSERT INTO checks (uuid, serial_number, checked_at, plan_name, plan_version, "
+        "plan_hash, interval_days, steps, verdict, technician, place, note, host, user_name) "
+        "VALUES ('c-1', '0123456789ABCDEF', '2024-05-02T10:00:00', 'Ежемесячная', '1', 'ab', "
+        "30, '[]', 'fit', 'Иванов', 'Щит 3', '', 'bench', 'tech')"};
+    const qsizetype tables = version == 1 ? 3 : version + 2;
+    QVERIFY(writeOlderRegister(path, version, then + records.mid(0, tables)));
+
+    QMap<QString, QStringList> columns;
+    QMap<QString, QStringList> kept;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "older");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        columns = columnsOf(db);
+        kept = rowsOf(db, columns);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    QCOMPARE(kept.size(), tables);
+
+    LuminaireRegister made;
+    QVERIFY(made.open(dir.filePath(QStringLiteral("new.sqlite"))));
+    LuminaireRegister upgraded;
+    QVERIFY2(upgraded.open(path), qPrintable(upgraded.problem()));
+    QCOMPARE(schemaOf(upgraded.database()), schemaOf(made.database()));
+    QCOMPARE(rowsOf(upgraded.database(), columns), kept);
+    QSqlQuery query(upgraded.database());
+    QVERIFY2(query.exec(QStringLiteral("INSERT INTO set_aside VALUES "
+                                       "('team-1', 'check', 1, 'отказ', '2024-05-03T10:00:00')")),
+             qPrintable(query.lastError().text()));
+    QVERIFY(upgraded.luminaire(serialNumber));
 }
 
 // What a spreadsheet and Python's csv module read back is what the technician typed.

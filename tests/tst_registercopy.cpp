@@ -42,6 +42,8 @@ private slots:
     void damageFoundByAnExport();
     void locksKeptWhileLooked();
     void soundFileNeverSetAside();
+    void damagedRegisterRead_data();
+    void damagedRegisterRead();
 };
 
 namespace {
@@ -468,6 +470,69 @@ void tst_RegisterCopy::soundFileNeverSetAside()
     QCOMPARE(look.found, DamagedRegister::Look::SetAside);
     QVERIFY(!QFile::exists(path));
     QVERIFY(QFile::exists(look.aside));
+void tst_RegisterCopy::damagedRegisterRead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("ownPlace");
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const QStringList due{"--due", "30"};
+    const QStringList exported{"--export-register", "luminaires.csv"};
+    const QString notListed = QStringLiteral("сроки проверки не выведены: Файл реестра");
+    // The tables gone, the header still saying it is a register: set aside on opening.
+    QTest::newRow("--due, pages after the first zeroed")
+        << due << false << "pages" << 1 << notListed;
+    QTest::newRow("--export-register, pages after the first zeroed")
+        << exported << false << "pages" << 1 << "реестр не выгружен: Файл реестра";
+    // Found only by the list's own read.
+    QTest::newRow("--due, the luminaires' pages damaged")
+        << due << false << "luminaires" << 1 << notListed;
+    // No longer a database at all: given by name, it is refused and left as it is; at the
+    // register's own place it can be nothing else, and is set aside.
+    QTest::newRow("--due, header zeroed") << due << false << "header" << 2 << "не реестр";
+    QTest::newRow("--due, header zeroed, at its own place")
+        << due << true << "header" << 1 << notListed;
+}
+
+// A damaged register is never read as an empty one: --due and --export-register say on stderr
+// what became of the file, by its name, and fail.
+void tst_RegisterCopy::damagedRegisterRead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, ownPlace);
+    QFETCH(QString, damaged);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QString path = recordedRegister(dir, 10);
+    if (ownPlace) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("talvera")));
+        const QString shared = dir.filePath(QStringLiteral("talvera/register.sqlite"));
+        QVERIFY(QFile::rename(path, shared));
+        path = shared;
+    } else {
+        arguments = QStringList{"--register", path} + arguments;
+    }
+    if (damaged == QLatin1String("luminaires")) {
+        damageTable(path, damaged);
+    } else {
+        const qint64 pageSize = sqliteValue(path, QStringLiteral("PRAGMA page_size")).toLongLong();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(pageSize > 0 && file.size() > 2 * pageSize);
+        const bool header = damaged == QLatin1String("header");
+        const qint64 zeroed = header ? 100 : file.size() - pageSize;
+        QVERIFY(file.seek(header ? 0 : pageSize));
+        QCOMPARE(file.write(QByteArray(zeroed, '\0')), zeroed);
+    }
+    const QString csv = dir.filePath(QStringLiteral("luminaires.csv"));
+    arguments.replaceInStrings(QStringLiteral("luminaires.csv"), csv);
+    const Cli run = cli(dir.path(), arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said) && run.err.contains(path), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(csv));
 }
 
 QTEST_MAIN(tst_RegisterCopy)

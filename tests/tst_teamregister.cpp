@@ -78,6 +78,7 @@ private slots:
     void sendsEachRecordOnceAcrossOutages_data();
     void sendsEachRecordOnceAcrossOutages();
     void senderKilledMidBatch();
+    void refusedCheckSetAsideAfterUpgrade();
     void countedAgainstTheRegisterReachedLast();
     void connectionFailures_data();
     void connectionFailures();
@@ -306,6 +307,43 @@ void tst_TeamRegister::sendsEachRecordOnceAcrossOutages()
                               .arg(SerialNumber::stored(sampleOperation(0).serialNumber)),
                           database),
              QStringLiteral("Корпус 2"));
+}
+
+// A register an earlier version brought to 3 sets aside a check the server refuses, as a new one
+// does, and what was recorded after it still reaches the server.
+void tst_TeamRegister::refusedCheckSetAsideAfterUpgrade()
+{
+    const QString database = QStringLiteral("upgraded");
+    const QString target = newRegister(database);
+    QVERIFY2(!target.isEmpty(), qPrintable(server.error()));
+    const QString path = dir.filePath(QStringLiteral("upgraded.sqlite"));
+    QVERIFY(writeOlderRegister(path, 3));
+
+    LuminaireRegister local;
+    QVERIFY2(local.open(path), qPrintable(local.problem()));
+    OperationRecord refused = sampleCheck(1, true, QDateTime::currentDateTimeUtc());
+    // A NUL the server's text cannot hold.
+    refused.check->technician = QStringLiteral("Иванов") + QChar(0);
+    const OperationRecord after = sampleCheck(3, true, QDateTime::currentDateTimeUtc());
+    QVERIFY(local.record(sampleOperation(2)));
+    QVERIFY(local.record(refused));
+    QVERIFY(local.record(after));
+    QVERIFY(local.record(sampleOperation(4)));
+
+    RegisterSender sender;
+    sender.start(path, ServerSetting(target));
+    QVERIFY2(waitForState(sender, allSent), qPrintable(sender.state().problem));
+    QSqlQuery query(local.database());
+    QVERIFY(query.exec(QStringLiteral("SELECT kind, reason FROM set_aside")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("check"));
+    QVERIFY(!query.value(1).toString().isEmpty());
+    QVERIFY(!query.next());
+    // Every operation, the refused check's too; of the checks, the one after it.
+    QCOMPARE(serverCount(database, QStringLiteral("SELECT count(*) FROM operations")), qint64(4));
+    QCOMPARE(
+        server.value(QStringLiteral("SELECT string_agg(uuid::text, ',') FROM checks"), database),
+        after.id.toString(QUuid::WithoutBraces));
 }
 
 // Killed mid-batch, the sender leaves the local register saying no more than the server holds;

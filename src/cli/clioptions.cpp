@@ -186,7 +186,8 @@ QString CliOptions::checkRegister()
     if (m_parser.isSet(m_noRegister) &&
         (m_parser.isSet(m_register) || m_parser.isSet(m_place) || m_parser.isSet(m_note) ||
          m_parser.isSet(m_exportRegister) || m_parser.isSet(m_sendRegister) ||
-         m_parser.isSet(m_backupRegister) || m_parser.isSet(m_restoreRegister)))
+         m_parser.isSet(m_backupRegister) || m_parser.isSet(m_restoreRegister) ||
+         m_parser.isSet(m_due)))
         return Texts::Cli::noRegisterAlone();
     m_session.recording = !m_parser.isSet(m_noRegister);
     for (const QString &value : m_parser.values(m_register)) {

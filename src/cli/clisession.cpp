@@ -206,8 +206,9 @@ CliSession::ExitCode CliSession::sendRegister()
 }
 
 // The team's register when its server answers in time, else this computer's, saying why on
-// stderr. False when neither can be opened; `teamRead` tells which it was.
-bool CliSession::openReadingRegister(LuminaireRegister &luminaireRegister, bool &teamRead)
+// stderr. False when neither can be opened, said as `notRead`; `teamRead` tells which it was.
+bool CliSession::openReadingRegister(LuminaireRegister &luminaireRegister, bool &teamRead,
+                                     QString (*notRead)(const QString &))
 {
     teamRead = false;
     if (!server.isEmpty()) {
@@ -219,22 +220,38 @@ bool CliSession::openReadingRegister(LuminaireRegister &luminaireRegister, bool 
         if (!teamRead)
             CliOutput::tell(problem.isEmpty() ? luminaireRegister.problem() : problem);
     }
-    if (!luminaireRegister.isOpen())
-        openRegister(luminaireRegister);
-    return luminaireRegister.isOpen();
+    if (luminaireRegister.isOpen())
+        return true;
+    luminaireRegister.open(localPath());
+    // A damaged register was set aside and a new, empty one begun: what it lists or exports is
+    // not what the technician recorded.
+    QString why = luminaireRegister.takeNotice();
+    if (why.isEmpty() && !luminaireRegister.isOpen())
+        why = luminaireRegister.problem();
+    if (why.isEmpty())
+        return luminaireRegister.isOpen();
+    CliOutput::tell(notRead(why));
+    return false;
 }
 
 CliSession::ExitCode CliSession::listDue(const QDate &today, int days)
 {
     LuminaireRegister luminaireRegister;
     bool teamRead = false;
-    if (!openReadingRegister(luminaireRegister, teamRead))
+    if (!openReadingRegister(luminaireRegister, teamRead, Texts::Cli::notListed))
         return CommandFailed;
     if (!server.isEmpty())
         CliOutput::tell(teamRead ? Texts::Cli::listedFrom(luminaireRegister.source())
                                  : Texts::Cli::listedInstead(luminaireRegister.source()));
-    if (!DueList::print(luminaireRegister, today, days, json))
-        return CliOutput::outputLost() ? OutputLost : CommandFailed;
+    if (!DueList::print(luminaireRegister, today, days, json)) {
+        if (CliOutput::outputLost())
+            return OutputLost;
+        // A damaged register has been set aside by now: the technician hears where it went.
+        const QString why = luminaireRegister.takeReadFailure();
+        CliOutput::tell(
+            Texts::Cli::notListed(why.isEmpty() ? Texts::RegisterView::registerNotRead() : why));
+        return CommandFailed;
+    }
     return server.isEmpty() || teamRead ? Succeeded : TeamNotRead;
 }
 
@@ -243,7 +260,7 @@ CliSession::ExitCode CliSession::exportRegister(const QString &csvPath, const QS
 {
     LuminaireRegister luminaireRegister;
     bool teamRead = false;
-    if (!openReadingRegister(luminaireRegister, teamRead))
+    if (!openReadingRegister(luminaireRegister, teamRead, Texts::Cli::notExported))
         return CommandFailed;
     if (!server.isEmpty())
         CliOutput::tell(teamRead ? Texts::Cli::exported(luminaireRegister.source())

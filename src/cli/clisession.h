@@ -108,7 +108,8 @@ private:
     bool runCommand(Command command, OperationRunner &runner);
     OperationRunner::Request checkRequest() const;
     bool afterCheck(const OperationRecord &record);
-    bool openReadingRegister(LuminaireRegister &luminaireRegister, bool &teamRead);
+    bool openReadingRegister(LuminaireRegister &luminaireRegister, bool &teamRead,
+                             QString (*notRead)(const QString &));
     QJsonObject jsonObject(const OperationRecord &record) const;
     void print(const QByteArray &line);
     ExitCode ended(bool failed) const;

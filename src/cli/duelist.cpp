@@ -42,6 +42,8 @@ bool DueList::print(LuminaireRegister &luminaireRegister, const QDate &today, in
         if (out.size() > qsizetype(64) * 1024)
             flush();
     });
-    flush();
+    // A list the register could not give whole is not finished as if it were.
+    if (read)
+        flush();
     return read && written;
 }

@@ -162,8 +162,9 @@ background; what the server does not take before the exit waits locally for the 
 
 Exit codes:
   0    every command succeeded (warnings allowed)
-  1    a command failed; with --export-register, --backup-register or --restore-register:
-       the register or the copy could not be read or written (a damaged one is said so)
+  1    a command failed; with --export-register, --due, --backup-register or
+       --restore-register: the register or the copy could not be read or written (a damaged
+       one is said so)
   2    usage error (nothing sent); also a text refused in --place, --note or --search
        (a control character, a text-direction mark, longer than its limit), and a file
        given as a register or a backup that is not one (left as it was)
@@ -203,8 +204,8 @@ QString Cli::listPortsAlone()
 QString Cli::noRegisterAlone()
 {
     return QStringLiteral("--no-register records nothing: it takes no --register, --place, --note, "
-                          "--export-register, --send-register, --backup-register or "
-                          "--restore-register");
+                          "--export-register, --send-register, --backup-register, "
+                          "--restore-register or --due");
 }
 
 QString Cli::oneServer()
@@ -263,6 +264,11 @@ QString Cli::copyOfLocalOnly()
 QString Cli::notExported(const QString &why)
 {
     return QStringLiteral("реестр не выгружен: ") + why;
+}
+
+QString Cli::notListed(const QString &why)
+{
+    return QStringLiteral("сроки проверки не выведены: ") + why;
 }
 
 QString Cli::badSerialNumber(const QString &given)

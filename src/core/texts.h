@@ -237,6 +237,8 @@ QString exportedInstead(const QString &source);
 // What is due, listed from the team register or, when it did not answer, from this computer's.
 QString listedFrom(const QString &source);
 QString listedInstead(const QString &source);
+// The register could not be read for the list of what is due, and why.
+QString notListed(const QString &why);
 QString cannotWrite(const QString &path, const QString &why);
 QString stoppedBy(const QString &signal);
 QString mayBeAtWorkAddress(const QString &port);

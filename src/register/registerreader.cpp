@@ -421,7 +421,7 @@ bool RegisterReader::isOverdue(const LuminaireRecord &luminaire, const QDate &to
 bool RegisterReader::forEachDue(const QDate &today, int days,
                                 const std::function<void(const LuminaireRecord &)> &visit)
 {
-    if (!m_file.isOpen())
+    if (!readable())
         return false;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
@@ -430,8 +430,9 @@ bool RegisterReader::forEachDue(const QDate &today, int days,
                   QStringLiteral(" ORDER BY next_due IS NOT NULL, next_due, serial_number"));
     bindDue(query, today, days);
     if (!query.exec())
-        return false;
+        return readFailed(query);
     while (query.next())
         visit(luminaireFromRow(query));
-    return true;
+    // A list cut short by a page that cannot be read is no list of what is due.
+    return query.lastError().isValid() ? readFailed(query) : true;
 }

@@ -6,7 +6,8 @@
 namespace {
 
 // A step for every change of the tables, and Version bumped with it; an older file is upgraded
-// step by step.
+// step by step. A step that has shipped is never edited: registers out there ran it as it was
+// then, and only a later step reaches them.
 const char *const schemaSteps[] = {
     // 1: luminaires met, operations done, and every edit of a place or a note. The register
     // window lists the luminaires in the order of any of their columns, a screenful at a time,
@@ -91,7 +92,7 @@ const char *const schemaSteps[] = {
     // that the records after them are sent, and a later version can send them again.
     R"(CREATE TABLE set_aside (
            register_id TEXT NOT NULL,
-           kind TEXT NOT NULL CHECK (kind IN ('operation', 'edit', 'check')),
+           kind TEXT NOT NULL CHECK (kind IN ('operation', 'edit')),
            record_id INTEGER NOT NULL,
            reason TEXT NOT NULL,
            set_aside_at TEXT NOT NULL,
@@ -136,15 +137,33 @@ const char *const schemaSteps[] = {
        CREATE INDEX luminaires_by_next_due ON luminaires (next_due, serial_number, search_text)
        ;
        ALTER TABLE sending ADD COLUMN checks_through INTEGER NOT NULL DEFAULT 0)",
+    // 5: a check the server refuses is set aside as its other records are. A register brought to
+    // 3 by an earlier version refuses that kind, and the sending stopped at the first such check;
+    // some builds gave step 3 the kind. The table is made anew either way, its rows kept: SQLite
+    // cannot change a CHECK in place.
+    R"(CREATE TABLE set_aside_new (
+           register_id TEXT NOT NULL,
+           kind TEXT NOT NULL CHECK (kind IN ('operation', 'edit', 'check')),
+           record_id INTEGER NOT NULL,
+           reason TEXT NOT NULL,
+           set_aside_at TEXT NOT NULL,
+           PRIMARY KEY (register_id, kind, record_id))
+       ;
+       INSERT INTO set_aside_new (register_id, kind, record_id, reason, set_aside_at)
+           SELECT register_id, kind, record_id, reason, set_aside_at FROM set_aside
+       ;
+       DROP TABLE set_aside
+       ;
+       ALTER TABLE set_aside_new RENAME TO set_aside)",
 };
 constexpr int stepCount = int(sizeof schemaSteps / sizeof *schemaSteps);
 static_assert(stepCount == RegisterSchema::Version, "one step per schema version");
 
 } // namespace
 
-bool RegisterSchema::upgrade(QSqlQuery &query, int version)
+bool RegisterSchema::upgrade(QSqlQuery &query, int version, int to)
 {
-    for (; version < Version; ++version) {
+    for (; version < to && version < Version; ++version) {
         const QStringList statements =
             QString::fromLatin1(schemaSteps[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &statement : statements) {

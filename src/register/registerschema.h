@@ -9,11 +9,12 @@ class RegisterSchema
 {
 public:
     // The file keeps its own in SQLite's user_version.
-    static constexpr int Version = 4;
+    static constexpr int Version = 5;
 
-    // Runs the steps from `version` up to Version on the query's connection, within the caller's
+    // Runs the steps from `version` up to `to` on the query's connection, within the caller's
     // transaction. False at the first statement that fails, whose error the query then holds.
-    static bool upgrade(QSqlQuery &query, int version);
+    // Stopping short of Version makes a register as an older version left it.
+    static bool upgrade(QSqlQuery &query, int version, int to = Version);
 };
 
 #endif // REGISTERSCHEMA_H
