@@ -470,6 +470,8 @@ void tst_RegisterCopy::soundFileNeverSetAside()
     QCOMPARE(look.found, DamagedRegister::Look::SetAside);
     QVERIFY(!QFile::exists(path));
     QVERIFY(QFile::exists(look.aside));
+}
+
 void tst_RegisterCopy::damagedRegisterRead_data()
 {
     QTest::addColumn<QStringList>("arguments");
