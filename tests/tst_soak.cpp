@@ -1,3 +1,4 @@
+#include "environmentnumber.h"
 #include "loglines.h"
 #include "serial.h"
 #include "windowharness.h"
@@ -237,13 +238,6 @@ private:
             fail(QStringLiteral("no reset line"));
     }
 };
-
-quint32 environmentNumber(const char *name, quint32 fallback)
-{
-    bool ok = false;
-    const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
-    return ok ? value : fallback;
-}
 
 } // namespace
 
