@@ -15,3 +15,4 @@
 \ir version-1.sql
 \ir upgrade-to-2.sql
 \ir upgrade-to-3.sql
+\ir upgrade-to-4.sql

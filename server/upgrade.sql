@@ -17,3 +17,8 @@ SELECT :schema_version < 3 AS upgrade_to_3 \gset
 \if :upgrade_to_3
 \ir upgrade-to-3.sql
 \endif
+
+SELECT :schema_version < 4 AS upgrade_to_4 \gset
+\if :upgrade_to_4
+\ir upgrade-to-4.sql
+\endif

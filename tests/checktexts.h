@@ -14,6 +14,7 @@ inline const QString verdictNotChecked = QStringLiteral("Итог проверк
 inline const QString nextDue = QStringLiteral(". Следующая проверка — до ");
 inline const QString certificateTitle = QStringLiteral("Протокол проверки светильника");
 inline const QString planRefused = QStringLiteral("План проверки %1 не принят: поле «%2»: ");
+inline const QString planNotRead = QStringLiteral("План проверки %1 не прочитан: ");
 inline const QString jsonRefused =
     QStringLiteral("План проверки %1 не принят: строка %2, столбец %3: ошибка JSON: ");
 inline const QString dueColumns =

@@ -194,7 +194,7 @@ inline const QString noRights = QStringLiteral(
 inline const QString noRegister = QStringLiteral(
     "на сервере нет реестра — администратору нужно выполнить на нём server/register.sql");
 inline const QString otherSchema =
-    QStringLiteral("на сервере реестр версии 99, а эта версия программы работает с версией 3 — "
+    QStringLiteral("на сервере реестр версии 99, а эта версия программы работает с версией 4 — "
                    "обновите программу или реестр на сервере");
 inline const QString unreachable =
     QStringLiteral("сервер недоступен — проверьте, что он запущен, и адрес и порт в настройке; "
@@ -247,6 +247,11 @@ inline QString keptMode(const QString &mode)
 // Why a text given to the tool is refused where it enters.
 inline const QString placeField = QStringLiteral("Место");
 inline const QString noteField = QStringLiteral("Примечание");
+inline const QString technicianField = QStringLiteral("Имя техника");
+inline QString refusedBlank(const QString &field)
+{
+    return QStringLiteral("%1: пусто — нет ни одного видимого знака").arg(field);
+}
 inline QString refusedCharacter(const QString &field, const QString &where, const QString &what,
                                 const QString &code)
 {

@@ -16,10 +16,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,6 +32,8 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,6 +179,30 @@ void answerWith(Qt::Key key)
     timer->start();
 }
 
+// Types the names into the technician's dialog, one each time it comes up, and turns it away once
+// they are used; every label it came up with is kept, in order.
+std::shared_ptr<QStringList> answerTechnician(QObject *owner, const QStringList &names)
+{
+    auto labels = std::make_shared<QStringList>();
+    auto remaining = std::make_shared<QStringList>(names);
+    auto *timer = new QTimer(owner);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [labels, remaining] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("technicianName"))
+            return;
+        labels->append(dialog->labelText());
+        if (remaining->isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setTextValue(remaining->takeFirst());
+        dialog->accept();
+    });
+    timer->start();
+    return labels;
+}
+
 OperationRecord checkOn(const QByteArray &serialNumber, const QDateTime &checked, Verdict verdict,
                         int interval)
 {
@@ -286,6 +314,8 @@ void tst_Check::invalidPlanSendsNothing_data()
         << Expected::planRefused.arg(file, QStringLiteral("intervalDays"));
     QTest::newRow("nothing checked")
         << plan(R"("final": "off")") << Expected::planRefused.arg(file, QStringLiteral("/"));
+    // No JSON: a FIFO in its place, which no one writes to. Refused at once, never waited on.
+    QTest::newRow("a FIFO") << QByteArray() << Expected::planNotRead.arg(file);
 }
 
 // Refused naming the file, the field and the problem, before the port is even opened.
@@ -293,11 +323,15 @@ void tst_Check::invalidPlanSendsNothing()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, said);
-    const QString path = m_dir.filePath(QStringLiteral("plan.json"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(json);
-    file.close();
+    QString path = m_dir.filePath(QStringLiteral("plan.json"));
+    if (json.isNull()) {
+        path = m_dir.filePath(QStringLiteral("fifo.json"));
+        QVERIFY(QFile::exists(path) || ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+    }
     SimDevice device;
     const CliResult result = runCli(device, {"--serial", serialHex, "--plan", path, "--confirm",
                                              "yes", "--no-register", "check"});
@@ -351,6 +385,9 @@ void tst_Check::verdicts_data()
         QTest::newRow(t.name) << temperaturePlan << t.sixteenths << true << yes << none << 0 << exit
                               << verdict << QStringList{t.result} << 1;
     }
+    QTest::newRow("a window of one value, a sixteenth above it")
+        << plan(R"("temperature": {"min": 25, "max": 25})") << 401 << true << yes << none << 0 << 6
+        << notFit << QStringList{notFit} << 1;
     QTest::newRow("on the limit, no band")
         << plan(R"("temperature": {"min": -20, "max": 25})") << 400 << true << yes << none << 0 << 0
         << fit << QStringList{fit} << 1;
@@ -542,13 +579,21 @@ void tst_Check::throughTheWindow()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(alarmQuestionPlan);
     file.close();
-    actions->setTechnician(QStringLiteral("Анна Петрова"));
+    QSettings().remove(QStringLiteral("check/technician"));
 
     h.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&h.window));
-    // Nothing in the field: the check reads the luminaire first. N answers no.
+    // No name yet: the first check asks for it, and a name the entry check refuses is asked for
+    // again with the reason. Then the luminaire is read first, nothing being in the field; N
+    // answers no.
+    const QString turnedAround =
+        QStringLiteral("Анна ") + QChar(0x202E) + QStringLiteral("Петрова");
+    const auto asked = answerTechnician(&h.window, {turnedAround, QStringLiteral("Анна Петрова")});
     answerWith(Qt::Key_N);
     QTest::keyClick(&h.window, Qt::Key_F9);
+    QCOMPARE(asked->size(), 2);
+    QVERIFY2(asked->at(1).startsWith(QStringLiteral("Имя техника")), qPrintable(asked->at(1)));
+    QCOMPARE(actions->technician(), QStringLiteral("Анна Петрова"));
     Lines lines = h.newLines();
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(), line(Kind::Title, Expected::checkTitle));
@@ -568,6 +613,8 @@ void tst_Check::throughTheWindow()
     QVERIFY2(lines.last().text.startsWith(Expected::verdictFit), qPrintable(lines.last().text));
     QCOMPARE(lines.count(serialNumberShown), 0);
     QCOMPARE(assignments(h.device), std::make_pair(2, 2));
+    // Asked once: the name is remembered.
+    QCOMPARE(asked->size(), 2);
 
     const QString pdf = m_dir.filePath(QStringLiteral("window.pdf"));
     QSignalSpy saved(actions->saver(), &CertificateSaver::saved);

@@ -31,6 +31,8 @@ private slots:
     void cliOptions_data() { texts_data(); }
     void cliOptions();
     void cliUndecodableArgument();
+    void technicianName_data();
+    void technicianName();
     void windowField_data() { texts_data(); }
     void windowField();
     void registerWindowCell_data() { texts_data(); }
@@ -210,6 +212,47 @@ void tst_HostileText::cliUndecodableArgument()
     const QString told = QString::fromUtf8(shell.readAllStandardError());
     QVERIFY2(told.contains(Expected::placeField + QStringLiteral(": в позиции 2 знак замены")),
              qPrintable(told));
+}
+
+void tst_HostileText::technicianName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+
+    using namespace Expected;
+    QTest::newRow("escape") << QStringLiteral("\x1b[31mИванов")
+                            << refusedCharacter(technicianField, at(1), "управляющий символ",
+                                                "U+001B");
+    QTest::newRow("CR LF") << QStringLiteral("Иванов\r\nПетров")
+                           << refusedLineBreak(technicianField, at(7), "U+000D");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("Иванов ") + QChar(0x202E) + QStringLiteral("ртеП")
+        << refusedCharacter(technicianField, at(8), "невидимый знак направления текста", "U+202E");
+    QTest::newRow("60,000 characters")
+        << QStringLiteral("ж").repeated(60000)
+        << refusedLength(technicianField, russian(60000) + QStringLiteral(" знаков"),
+                         QStringLiteral("100"));
+    QTest::newRow("zero-width only")
+        << QString(QChar(0x200B)) + QChar(0x200B) << refusedBlank(technicianField);
+}
+
+// The check's technician goes onto the certificate and the team's server: refused before the
+// port is opened, exit 2, nothing on the line.
+void tst_HostileText::technicianName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    QTemporaryDir home;
+    SimDevice device;
+    ProgramRun cli(QStringLiteral(TALVERA_CLI),
+                   {"--port", device.portName(), "--serial", "0123456789ABCDEF", "--confirm", "yes",
+                    "--technician", name, "--no-register", "check"},
+                   cliEnvironment(home.path()));
+    QVERIFY(cli.process().waitForFinished(30000));
+    QCOMPARE(cli.process().exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(cli.process().readAllStandardError()),
+             QStringLiteral("talvera-cli: ") + refusal + QLatin1Char('\n'));
+    QVERIFY(device.receivedBytes().isEmpty());
 }
 
 // The window keeps a refused text in its field, says why beside it, and records nothing.

@@ -86,6 +86,7 @@ private slots:
     void hostNotFoundFromTheShell();
     void laterEditWins();
     void readsTheTeamRegister();
+    void dueListedPlain();
 
 private:
     QString setting(const QString &database, const QString &role = QStringLiteral("tech1"))
@@ -651,6 +652,41 @@ void tst_TeamRegister::readsTheTeamRegister()
     QCOMPARE(history.first().entries, sampleOperation(1).entries);
     // A reader never writes: the records reach the server through the sender alone.
     QVERIFY(!team.record(sampleOperation(9)));
+}
+
+// What anyone stored on the server reaches the terminal without the sequences a terminal would
+// obey: no cursor moved, no window retitled, no text turned around.
+void tst_TeamRegister::dueListedPlain()
+{
+    const QString database = QStringLiteral("hostile_due");
+    const QString target = newRegister(database);
+    QVERIFY(!target.isEmpty());
+    QVERIFY2(
+        server.admin(
+            QStringLiteral(
+                R"(SET ROLE tech1; INSERT INTO edits (uuid, serial_number, field, value, )"
+                R"(changed_at, host, user_name) VALUES (gen_random_uuid(), )"
+                R"('DDDDDDDDDDDDDDDD', 'place', E'\x1b]0;owned\x07\x1b[2J\u202eЩит 4\u009b31m', )"
+                R"(now(), 'x', 'y'); INSERT INTO checks (uuid, serial_number, checked_at, )"
+                R"(plan_name, plan_version, plan_hash, interval_days, steps, technician, )"
+                R"(place, note, host, user_name, verdict, next_due) VALUES )"
+                R"((gen_random_uuid(), 'DDDDDDDDDDDDDDDD', now(), 'План', '1', '', 365, )"
+                R"('[]', 'Иванов', '', '', 'x', 'y', 'not-fit', NULL))"),
+            database),
+        qPrintable(server.error()));
+    ProgramRun cli(QStringLiteral(TALVERA_CLI),
+                   {QStringLiteral("--register"), dir.filePath(QStringLiteral("due.sqlite")),
+                    QStringLiteral("--register"), target, QStringLiteral("--due")});
+    QVERIFY(cli.process().waitForFinished(30000));
+    const QString errors = QString::fromUtf8(cli.process().readAllStandardError());
+    QCOMPARE(cli.process().exitCode(), 0);
+    const QString output = cli.output();
+    QVERIFY2(output.contains(QStringLiteral("]0;owned[2JЩит 431m\tDDDD DDDD DDDD DDDD\t")),
+             qPrintable(output));
+    for (const QChar refused : {QChar(0x1b), QChar(0x07), QChar(0x202e), QChar(0x9b)}) {
+        QVERIFY2(!output.contains(refused), qPrintable(output));
+        QVERIFY2(!errors.contains(refused), qPrintable(errors));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TeamRegister)

@@ -257,6 +257,7 @@ void tst_TeamServer::upgraded_data()
     QTest::addColumn<int>("version");
     QTest::newRow("from the first schema") << 1;
     QTest::newRow("from the schema before checks") << 2;
+    QTest::newRow("from the schema before checks were judged") << 3;
 }
 
 // A register of an older schema, with times written in two offsets, ends up as a new one is
@@ -402,6 +403,7 @@ void tst_TeamServer::clockAYearAhead()
         QVERIFY(local.record(read));
         QVERIFY(writeEdit(local, serial, QStringLiteral("Из будущего"), nextYear,
                           QStringLiteral("ahead")));
+        QVERIFY(local.record(sampleCheck(1, true, nextYear, 365, QStringLiteral("ahead"))));
     }
     QVERIFY(sendAll(ahead, setting));
     // Past the drift allowed after the server received them, by its own clock.
@@ -421,8 +423,29 @@ void tst_TeamServer::clockAYearAhead()
         QVERIFY(local.record(measured));
         QVERIFY(local.setField(serial, LuminaireRegister::Field::Place, QStringLiteral("Этаж 3"),
                                QStringLiteral("ontime"), QStringLiteral("tech")));
+        // Made just before the measurement, well after the drift allowed the ahead clock.
+        QVERIFY(local.record(
+            sampleCheck(1, false, measured.started.addMSecs(-100), 365, QStringLiteral("ontime"))));
     }
     QVERIFY(sendAll(onTime, setting));
+    // The pass from the future lasts from the day the server received it, and the «не годен»
+    // made since is the last check.
+    QCOMPARE(server.value(QStringLiteral("SELECT l.last_verdict || '|' || (l.next_due = "
+                                         "(c.received_at AT TIME ZONE 'UTC')::date + 365) || '|' "
+                                         "|| (c.next_due = l.next_due) FROM luminaires AS l, "
+                                         "checks AS c WHERE c.host = 'ahead' AND "
+                                         "l.serial_number = '%1'")
+                              .arg(serialText),
+                          database),
+             QStringLiteral("not-fit|true|true"));
+    const TeamCopy::Result copied = TeamCopy::update(
+        QStringLiteral("clockcopy"), ServerSetting(setting), TeamCopy::Scope::Everything);
+    QVERIFY2(!copied.path.isEmpty(), qPrintable(copied.problem));
+    LuminaireRegister copy;
+    QVERIFY(copy.open(copied.path));
+    const std::optional<CheckRecord> last = copy.lastCheck(serial);
+    QVERIFY(last);
+    QCOMPARE(last->host, QStringLiteral("ontime"));
     QCOMPARE(server.value(QStringLiteral("SELECT place || '|' || last_operation || '|' || "
                                          "temperature FROM luminaires WHERE serial_number = "
                                          "'%1'")

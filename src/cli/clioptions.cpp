@@ -318,6 +318,12 @@ QString CliOptions::checkCheck()
         return Texts::Check::confirmNeeded();
     }
     m_session.certificateFolder = m_parser.value(m_certificate);
-    m_session.technician = m_parser.value(m_technician).trimmed();
+    if (m_parser.isSet(m_technician)) {
+        const QString name = m_parser.value(m_technician);
+        if (QString problem = EnteredText::check(name, EnteredText::Field::Technician);
+            !problem.isEmpty())
+            return problem;
+        m_session.technician = name;
+    }
     return {};
 }

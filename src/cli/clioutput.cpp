@@ -1,4 +1,5 @@
 #include "clioutput.h"
+#include "enteredtext.h"
 #include "standardstreams.h"
 #include "texts.h"
 
@@ -50,9 +51,10 @@ void CliOutput::printError(const QByteArray &line)
     writeAll(stderr, line + '\n');
 }
 
+// Messages carry the server's own words, and what anyone stored there.
 void CliOutput::tell(const QString &message)
 {
-    printError("talvera-cli: " + message.toUtf8());
+    printError("talvera-cli: " + EnteredText::forTerminal(message, true).toUtf8());
 }
 
 bool CliOutput::usable()

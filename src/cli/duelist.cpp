@@ -1,5 +1,6 @@
 #include "duelist.h"
 #include "clioutput.h"
+#include "enteredtext.h"
 #include "luminaireregister.h"
 #include "serialnumber.h"
 #include "texts.h"
@@ -34,8 +35,10 @@ bool DueList::print(LuminaireRegister &luminaireRegister, const QDate &today, in
             };
             out += QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
         } else {
-            out += Texts::Check::dueLine(l.place, SerialNumber::shown(l.serialNumber), verdict,
-                                         l.nextDue, overdue)
+            // The place may come from the team's server, as anyone stored it.
+            out += Texts::Check::dueLine(EnteredText::forTerminal(l.place, false),
+                                         SerialNumber::shown(l.serialNumber), verdict, l.nextDue,
+                                         overdue)
                        .toUtf8() +
                    '\n';
         }

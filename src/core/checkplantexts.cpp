@@ -1,4 +1,5 @@
 #include "texts.h"
+#include "timeformat.h"
 
 namespace Texts {
 
@@ -123,6 +124,34 @@ QString Check::unknownMode(const QString &name, const QStringList &names)
 QString Check::badInterval(int longest)
 {
     return QStringLiteral("ожидается число дней от 1 до %1").arg(longest);
+}
+
+QString Check::dueBeyondCalendar(const QDate &lastDay)
+{
+    return QStringLiteral("проверка, пройденная сегодня, была бы действительна дольше %1 — "
+                          "такой даты в реестре быть не может")
+        .arg(TimeFormat::shownDate(lastDay));
+}
+
+QString Check::limitsOverflow()
+{
+    return QStringLiteral("границы и полоса так велики, что их разность или сумма не "
+                          "выражается числом");
+}
+
+QString Check::duplicateKey()
+{
+    return QStringLiteral("поле задано дважды: непонятно, какое из значений имелось в виду");
+}
+
+QString Check::planIsFolder()
+{
+    return QStringLiteral("это папка, а не файл");
+}
+
+QString Check::planNotAFile()
+{
+    return QStringLiteral("это не обычный файл (канал, устройство или сокет)");
 }
 
 QString Check::emptyList()

@@ -191,7 +191,18 @@ QString Check::technicianTitle()
 
 QString Check::technicianLabel()
 {
-    return QStringLiteral("Имя в протоколах проверки (пусто — имя входа в систему):");
+    return QStringLiteral("Имя в протоколах проверки:");
+}
+
+QString Check::technicianRefused(const QString &why)
+{
+    return QStringLiteral("%1\n%2").arg(why, technicianLabel());
+}
+
+QString Check::technicianNeeded()
+{
+    return QStringLiteral("Проверка не начата: нужно имя техника для протокола "
+                          "(«Проверка → Имя техника…»)");
 }
 
 QString Check::saveCertificateTitle()

@@ -1,6 +1,8 @@
 #include "enteredtext.h"
 #include "texts.h"
 
+#include <QChar>
+
 #include <optional>
 
 namespace {
@@ -39,6 +41,14 @@ std::optional<Kind> refusedKind(char32_t c, bool lineBreaks)
     return std::nullopt;
 }
 
+// Shows nothing by itself: white space, the zero-width marks and joiners, and the fillers that
+// some fonts draw as nothing.
+bool isInvisible(char32_t c)
+{
+    return QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format || c == 0x034F ||
+           c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+}
+
 } // namespace
 
 int EnteredText::limit(Field field)
@@ -52,6 +62,12 @@ int EnteredText::limit(Field field)
         return SearchLimit;
     case Field::ServerSetting:
         return ServerSettingLimit;
+    case Field::PlanName:
+        return PlanNameLimit;
+    case Field::PlanQuestion:
+        return PlanQuestionLimit;
+    case Field::Technician:
+        return TechnicianLimit;
     }
     return 0;
 }
@@ -59,6 +75,11 @@ int EnteredText::limit(Field field)
 bool EnteredText::takesLineBreaks(Field field)
 {
     return field == Field::Note;
+}
+
+bool EnteredText::mustSaySomething(Field field)
+{
+    return field == Field::PlanName || field == Field::PlanQuestion || field == Field::Technician;
 }
 
 QString EnteredText::check(QStringView text, Field field)
@@ -78,6 +99,7 @@ QString EnteredText::check(QStringView text, Field field)
     const bool lineBreaks = takesLineBreaks(field);
     qsizetype line = 1;
     qsizetype column = 0;
+    bool somethingShown = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -87,11 +109,34 @@ QString EnteredText::check(QStringView text, Field field)
         ++column;
         if (const std::optional<Kind> kind = refusedKind(c, lineBreaks))
             return Texts::Entered::refused(field, *kind, c, line, column);
+        somethingShown = somethingShown || !isInvisible(c);
         // A line break of two characters, CR LF, is one break.
         if (isLineBreak(c) && !(c == U'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
             ++line;
             column = 0;
         }
     }
+    if (!somethingShown && mustSaySomething(field))
+        return Texts::Entered::blank(field);
     return {};
+}
+
+QString EnteredText::forTerminal(QStringView text, bool keepNewlines)
+{
+    QString shown;
+    shown.reserve(text.size());
+    // Everything it leaves out is in the Basic Multilingual Plane: each unit is judged alone.
+    for (const QChar unit : text) {
+        const char32_t c = unit.unicode();
+        if (keepNewlines && c == U'\n') {
+            shown += unit;
+            continue;
+        }
+        const std::optional<Kind> kind = refusedKind(c, false);
+        if (kind == Kind::Nul || kind == Kind::Control || kind == Kind::LineBreak ||
+            kind == Kind::Direction)
+            continue;
+        shown += unit;
+    }
+    return shown;
 }

@@ -59,6 +59,12 @@ QString Entered::field(EnteredText::Field field)
         return QStringLiteral("Поиск");
     case EnteredText::Field::ServerSetting:
         return QStringLiteral("Настройка сервера");
+    case EnteredText::Field::PlanName:
+        return QStringLiteral("Название плана");
+    case EnteredText::Field::PlanQuestion:
+        return QStringLiteral("Вопрос");
+    case EnteredText::Field::Technician:
+        return QStringLiteral("Имя техника");
     }
     return {};
 }
@@ -79,6 +85,11 @@ QString Entered::refused(EnteredText::Field which, Kind kind, char32_t character
             .arg(field(which), where, code(character));
     return QStringLiteral("%1: в %2 %3 %4 — такие символы не принимаются")
         .arg(field(which), where, kindText(kind), code(character));
+}
+
+QString Entered::blank(EnteredText::Field which)
+{
+    return QStringLiteral("%1: пусто — нет ни одного видимого знака").arg(field(which));
 }
 
 } // namespace Texts

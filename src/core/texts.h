@@ -348,6 +348,7 @@ QString field(EnteredText::Field field);
 QString tooLong(EnteredText::Field field, qsizetype characters, int limit);
 QString refused(EnteredText::Field field, Kind kind, char32_t character, qsizetype line,
                 qsizetype column);
+QString blank(EnteredText::Field field);
 } // namespace Entered
 
 // What the team register's server and its setting come to: one line that names the server, the
@@ -477,6 +478,11 @@ QString bandTooWide(double band, double minimum, double maximum);
 QString negative();
 QString unknownMode(const QString &name, const QStringList &names);
 QString badInterval(int longest);
+QString dueBeyondCalendar(const QDate &lastDay);
+QString limitsOverflow();
+QString duplicateKey();
+QString planIsFolder();
+QString planNotAFile();
 QString emptyList();
 QString nothingChecked();
 
@@ -523,6 +529,8 @@ QString choosePlanTitle();
 QString planFilter();
 QString technicianTitle();
 QString technicianLabel();
+QString technicianRefused(const QString &why);
+QString technicianNeeded();
 QString saveCertificateTitle();
 QString certificateFileName(const QString &serialNumber, const QDate &date);
 QString certificateSaved(const QString &path);

@@ -1,5 +1,7 @@
 #include "checkplan.h"
+#include "enteredtext.h"
 #include "firmwareversion.h"
+#include "jsonkeys.h"
 #include "operationkind.h"
 #include "texts.h"
 
@@ -14,6 +16,13 @@
 
 #include <cmath>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char builtInPath[] = ":/plans/default.json";
@@ -21,20 +30,6 @@ const char builtInPath[] = ":/plans/default.json";
 QString fieldPath(const QString &at, const QString &key)
 {
     return at.isEmpty() ? key : at + QLatin1Char('.') + key;
-}
-
-// A name or a question as the technician will read it: one line or a few of text, nothing that
-// could garble a log line, a terminal or a printed page.
-bool acceptableText(const QString &text, int longest)
-{
-    if (text.trimmed().isEmpty() || text.size() > longest)
-        return false;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Surrogate ||
-            c.category() == QChar::Other_NotAssigned)
-            return false;
-    }
-    return true;
 }
 
 // The light modes a plan names, by the names the shell tool's commands give them.
@@ -60,8 +55,9 @@ const QString asFoundName = QStringLiteral("as-found");
 class PlanReader
 {
 public:
-    explicit PlanReader(const QString &file)
+    PlanReader(const QString &file, const QDate &today)
         : m_file(file)
+        , m_today(today)
     {}
 
     QString problem;
@@ -81,20 +77,25 @@ public:
         return true;
     }
 
-    bool text(const QJsonValue &value, const QString &field, int longest, QString &out)
+    // Shown to the technician in the window, on the terminal and on the certificate.
+    bool text(const QJsonValue &value, const QString &field, EnteredText::Field kind, QString &out)
     {
         if (!value.isString())
             return fail(field, Texts::Check::expectedText());
         out = value.toString();
-        if (!acceptableText(out, longest))
-            return fail(field, Texts::Check::badText(longest));
+        if (const QString refusal = EnteredText::check(out, kind); !refusal.isEmpty())
+            return fail(field, refusal);
         return true;
     }
 
+    // Digits and dots alone, so nothing else needs refusing.
     bool version(const QJsonValue &value, const QString &field, QString &out)
     {
-        if (!text(value, field, CheckPlan::LongestVersion, out))
-            return false;
+        if (!value.isString())
+            return fail(field, Texts::Check::expectedText());
+        out = value.toString();
+        if (out.size() > CheckPlan::LongestVersion)
+            return fail(field, Texts::Check::badText(CheckPlan::LongestVersion));
         if (!FirmwareVersion::numbers(out))
             return fail(field, Texts::Check::badVersion(out));
         return true;
@@ -130,8 +131,8 @@ public:
         if (format.toDouble() != CheckPlan::Format)
             return fail(QStringLiteral("format"),
                         Texts::Check::unsupportedFormat(format.toInt(), CheckPlan::Format));
-        if (!text(root.value(QLatin1String("name")), QStringLiteral("name"), CheckPlan::LongestName,
-                  plan.name) ||
+        if (!text(root.value(QLatin1String("name")), QStringLiteral("name"),
+                  EnteredText::Field::PlanName, plan.name) ||
             !version(root.value(QLatin1String("version")), QStringLiteral("version"), plan.version))
             return false;
         const QJsonValue interval = root.value(QLatin1String("intervalDays"));
@@ -141,6 +142,10 @@ public:
             return fail(QStringLiteral("intervalDays"),
                         Texts::Check::badInterval(CheckPlan::LongestIntervalDays));
         plan.intervalDays = int(days);
+        // A pass today would be due on no day the register can keep.
+        if (!CheckRecord::dueAfter(m_today, plan.intervalDays))
+            return fail(QStringLiteral("intervalDays"),
+                        Texts::Check::dueBeyondCalendar(CheckRecord::lastDueDay()));
         return readFirmware(root, plan) && readTemperature(root, plan) && readModes(root, plan) &&
                readFinal(root, plan);
     }
@@ -204,6 +209,11 @@ private:
                         Texts::Check::minAboveMax(plan.minimum, plan.maximum));
         if (plan.band < 0)
             return fail(field + QStringLiteral(".band"), Texts::Check::negative());
+        // What the judgement computes from the limits: a result past what a number holds would
+        // let every value pass, or none.
+        if (!std::isfinite(plan.maximum - plan.minimum) || !std::isfinite(2 * plan.band) ||
+            !std::isfinite(plan.minimum + plan.band) || !std::isfinite(plan.maximum - plan.band))
+            return fail(field, Texts::Check::limitsOverflow());
         // The band lies inside the window at each of its limits.
         if (2 * plan.band > plan.maximum - plan.minimum)
             return fail(field + QStringLiteral(".band"),
@@ -233,7 +243,7 @@ private:
                 return false;
             if (object.contains(QLatin1String("question")) &&
                 !text(object.value(QLatin1String("question")), at + QStringLiteral(".question"),
-                      CheckPlan::LongestQuestion, mode.question))
+                      EnteredText::Field::PlanQuestion, mode.question))
                 return false;
             plan.modes.append(mode);
         }
@@ -270,7 +280,47 @@ private:
     }
 
     QString m_file;
+    QDate m_today;
 };
+
+// Opens the file only when it is a regular one, and never waits to open it: a FIFO named as a
+// plan would hold open() until some writer came, and a device would feed read() for ever. Asked
+// first so that the usual mistakes say what they are; asked again of what was opened, since the
+// name may have been pointed elsewhere in between.
+bool openRegularFile(QFile &file, const QString &path, QString &why)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        why = info.isDir() ? Texts::Check::planIsFolder() : Texts::Check::planNotAFile();
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = qt_error_string(errno);
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        why = Texts::Check::planNotAFile();
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        why = file.errorString();
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
 
 // Where the parser stopped, as an editor shows it: lines and columns from 1, a column counted
 // in characters.
@@ -289,30 +339,27 @@ bool CheckPlan::asksQuestions() const
                        [](const Mode &mode) { return !mode.question.isEmpty(); });
 }
 
-std::optional<CheckPlan> CheckPlan::load(const QString &path, QString &problem)
+std::optional<CheckPlan> CheckPlan::load(const QString &path, QString &problem, const QDate &today)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        problem = Texts::Check::planNotRead(shown, QStringLiteral("это папка"));
+    QFile file;
+    QString why;
+    if (!openRegularFile(file, path, why)) {
+        problem = Texts::Check::planNotRead(shown, why);
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = Texts::Check::planNotRead(shown, file.errorString());
-        return std::nullopt;
-    }
-    // Read no further than a plan can be: a device or a huge file is refused, not swallowed.
+    // Read no further than a plan can be: a huge file is refused, not swallowed.
     const qint64 limit = qint64(LargestFileKiB) * 1024;
     const QByteArray bytes = file.read(limit + 1);
     if (bytes.size() > limit) {
         problem = Texts::Check::planTooLarge(shown, LargestFileKiB);
         return std::nullopt;
     }
-    return parse(bytes, shown, problem);
+    return parse(bytes, shown, problem, today);
 }
 
 std::optional<CheckPlan> CheckPlan::parse(const QByteArray &bytes, const QString &file,
-                                          QString &problem)
+                                          QString &problem, const QDate &today)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -323,10 +370,12 @@ std::optional<CheckPlan> CheckPlan::parse(const QByteArray &bytes, const QString
         problem = Texts::Check::badJson(file, line, column, error.errorString());
         return std::nullopt;
     }
-    PlanReader reader(file);
+    PlanReader reader(file, today);
     CheckPlan plan;
     plan.file = file;
-    if (!document.isObject()) {
+    if (const std::optional<QString> twice = JsonKeys::firstDuplicate(bytes)) {
+        reader.fail(*twice, Texts::Check::duplicateKey());
+    } else if (!document.isObject()) {
         reader.fail(QStringLiteral("/"), Texts::Check::expectedObject());
     } else if (reader.read(document.object(), plan)) {
         if (plan.firmware == Firmware::NotChecked && !plan.measuresTemperature &&

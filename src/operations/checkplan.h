@@ -4,6 +4,7 @@
 #include "checkrecord.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,6 @@ public:
     static constexpr int Format = 1;
     // A plan is a few hundred bytes; anything far larger is not one.
     static constexpr int LargestFileKiB = 64;
-    static constexpr int LongestName = 100;
-    static constexpr int LongestQuestion = 300;
     static constexpr int LongestVersion = 40;
     static constexpr int LongestIntervalDays = 3660;
 
@@ -51,9 +50,13 @@ public:
 
     bool asksQuestions() const;
     // Empty with the reason when the file cannot be read or is not a valid plan.
-    static std::optional<CheckPlan> load(const QString &path, QString &problem);
+    // Only a regular file is read; anything else (a folder, a FIFO, a device) is refused at once.
+    // `today` is the day a pass by it would be counted from.
+    static std::optional<CheckPlan> load(const QString &path, QString &problem,
+                                         const QDate &today = QDate::currentDate());
     static std::optional<CheckPlan> parse(const QByteArray &bytes, const QString &file,
-                                          QString &problem);
+                                          QString &problem,
+                                          const QDate &today = QDate::currentDate());
     // The default plan, built in: the same file that installs as plans/default.json.
     static CheckPlan builtIn();
     // Where the installed plans are, when they are; empty otherwise.

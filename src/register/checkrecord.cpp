@@ -17,7 +17,17 @@ std::optional<QDate> CheckRecord::nextDue() const
 {
     if (!isPassing(verdict()) || !checked.isValid())
         return std::nullopt;
-    return checked.toLocalTime().date().addDays(intervalDays);
+    // A plan is refused that would reach past it, but a clock set far ahead still gets here: a
+    // pass with no due date would never be listed as due again.
+    return dueAfter(checked.toLocalTime().date(), intervalDays).value_or(lastDueDay());
+}
+
+std::optional<QDate> CheckRecord::dueAfter(const QDate &day, int intervalDays)
+{
+    const QDate due = day.addDays(intervalDays);
+    if (!due.isValid() || due > lastDueDay())
+        return std::nullopt;
+    return due;
 }
 
 QString CheckRecord::verdictLine() const

@@ -38,8 +38,13 @@ struct CheckRecord
     QString note;
 
     Verdict verdict() const;
-    // The day of the check plus the plan's interval, for a check the luminaire passed.
+    // The day of the check plus the plan's interval, for a check the luminaire passed; never
+    // later than the last day a due date can be.
     std::optional<QDate> nextDue() const;
+    // The last day the register, here and on the team's server, keeps as a date.
+    static QDate lastDueDay() { return QDate(9999, 12, 31); }
+    // The day a pass on `day` lasts until; none when that is past the last day.
+    static std::optional<QDate> dueAfter(const QDate &day, int intervalDays);
     // The verdict last in the log: in the technician's words, with the steps that decided it.
     QString verdictLine() const;
     LogKind verdictLogKind() const;

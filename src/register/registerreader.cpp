@@ -390,9 +390,13 @@ std::optional<CheckRecord> RegisterReader::lastCheck(const QByteArray &serialNum
     if (!m_file.isOpen())
         return std::nullopt;
     QSqlQuery query(m_file.database());
+    // The luminaire's own last check first: in the team's register that is the one counted as
+    // last, which a computer whose clock ran ahead may have stamped later than it.
     query.prepare(QStringLiteral("SELECT %1 FROM checks WHERE serial_number = ? "
-                                 "ORDER BY checked_at DESC, id DESC LIMIT 1")
+                                 "ORDER BY checked_at = (SELECT last_checked_at FROM luminaires "
+                                 "WHERE serial_number = ?) DESC, checked_at DESC, id DESC LIMIT 1")
                       .arg(QLatin1String(checkColumnList)));
+    query.addBindValue(SerialNumber::stored(serialNumber));
     query.addBindValue(SerialNumber::stored(serialNumber));
     if (!query.exec() || !query.next())
         return std::nullopt;

@@ -17,7 +17,7 @@ class RegisterServer
 {
 public:
     // The version of server/register.sql this tool reads and writes.
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     enum Use { Reading, Adding };
 
     // Opens the connection named `connection` in the calling thread and checks that the server

@@ -3,11 +3,11 @@
 #include "checkplan.h"
 #include "checkquestiondialog.h"
 #include "checksteps.h"
+#include "enteredtext.h"
 #include "mainwindow.h"
 #include "operationrunner.h"
 #include "serialnumber.h"
 #include "texts.h"
-#include "workplace.h"
 
 #include <QAction>
 #include <QDate>
@@ -94,14 +94,39 @@ void CheckActions::showPlan()
     m_planLabel->setToolTip(QDir::toNativeSeparators(plan->file));
 }
 
+// The settings file is read like any other input: a name in it that would be refused when typed
+// is no name, and is asked for again.
 QString CheckActions::technician() const
 {
-    return QSettings().value(technicianKey).toString();
+    const QString name = QSettings().value(technicianKey).toString();
+    return EnteredText::check(name, EnteredText::Field::Technician).isEmpty() ? name : QString();
 }
 
-void CheckActions::setTechnician(const QString &name)
+bool CheckActions::setTechnician(const QString &name)
 {
-    QSettings().setValue(technicianKey, name.trimmed());
+    if (!EnteredText::check(name, EnteredText::Field::Technician).isEmpty())
+        return false;
+    QSettings().setValue(technicianKey, name);
+    return true;
+}
+
+// Until the name passes or the technician gives up; what was typed stays in the field with the
+// reason above it.
+bool CheckActions::askTechnician()
+{
+    QInputDialog dialog(m_window);
+    dialog.setObjectName(QStringLiteral("technicianName"));
+    dialog.setWindowTitle(Texts::Check::technicianTitle());
+    dialog.setLabelText(Texts::Check::technicianLabel());
+    dialog.setTextValue(technician());
+    while (dialog.exec() == QDialog::Accepted) {
+        const QString name = dialog.textValue();
+        const QString problem = EnteredText::check(name, EnteredText::Field::Technician);
+        if (problem.isEmpty())
+            return setTechnician(name);
+        dialog.setLabelText(Texts::Check::technicianRefused(problem));
+    }
+    return false;
 }
 
 void CheckActions::check()
@@ -116,6 +141,12 @@ void CheckActions::check()
         return;
     }
     showPlan();
+    // Asked once, on the first check: the certificate names whoever the technician says, never
+    // the computer's login unasked.
+    if (technician().isEmpty() && !askTechnician()) {
+        m_window->statusBar()->showMessage(Texts::Check::technicianNeeded());
+        return;
+    }
     CheckRecord check = plan->recordTemplate();
     check.technician = technician();
     const OperationRunner::Outcome outcome =
@@ -182,11 +213,5 @@ void CheckActions::choosePlan()
 
 void CheckActions::chooseTechnician()
 {
-    bool ok = false;
-    const QString current = technician();
-    const QString name = QInputDialog::getText(
-        m_window, Texts::Check::technicianTitle(), Texts::Check::technicianLabel(),
-        QLineEdit::Normal, current.isEmpty() ? Workplace::user() : current, &ok);
-    if (ok)
-        setTechnician(name == Workplace::user() ? QString() : name);
+    askTechnician();
 }

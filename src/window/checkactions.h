@@ -28,8 +28,9 @@ public:
     // An empty path is the built-in plan. Said in the status bar, and remembered.
     void usePlan(const QString &path);
     QString planPath() const;
-    // Empty: the login. Remembered.
-    void setTechnician(const QString &name);
+    // Remembered; false, and nothing changed, for a name the entry check refuses. Empty until
+    // given: the first check asks for it.
+    bool setTechnician(const QString &name);
     QString technician() const;
     void check();
     // The last check's record, while it has a luminaire to certify.
@@ -41,6 +42,8 @@ public:
 private:
     void choosePlan();
     void chooseTechnician();
+    // False when no name was given.
+    bool askTechnician();
     void askCertificatePath();
     void showPlan();
 
