@@ -37,7 +37,10 @@ struct CheckRecord
     QString place;
     QString note;
 
+    // A check ended before its end (CheckStep::ended) judged nothing: not checked, whatever its
+    // steps found so far.
     Verdict verdict() const;
+    std::optional<CheckEnding> ending() const;
     // The day of the check plus the plan's interval, for a check the luminaire passed.
     std::optional<QDate> nextDue() const;
     // The verdict last in the log: in the technician's words, with the steps that decided it.
