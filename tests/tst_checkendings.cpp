@@ -30,7 +30,8 @@
 namespace {
 
 const QByteArray serialBytes = QByteArray::fromHex("0123456789ABCDEF");
-const QDate seededDue(2031, 3, 14);
+// A pass some months ago, due some months from now.
+const QDate seededDue = QDate::currentDate().addDays(100);
 
 // The default plan's requests, as the luminaire receives them in a check that reads the serial
 // number first: the read, the work address, the version, the measurement started.
@@ -102,7 +103,8 @@ class Terminal
 public:
     Terminal()
     {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        // Not inherited: a program holding the far end itself would never see it hang up.
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
             m_slave = QString::fromLocal8Bit(::ptsname(m_master));
     }
@@ -497,7 +499,8 @@ void tst_CheckEndings::luminaireOnTheLine()
     ProgramRun cli(QStringLiteral(TALVERA_CLI),
                    {QStringLiteral("--port"), h.device.portName(), QStringLiteral("--serial"),
                     QStringLiteral("FEDCBA9876543210"), QStringLiteral("--register"), registerPath,
-                    QStringLiteral("--confirm"), QStringLiteral("yes"), QStringLiteral("check"),
+                    QStringLiteral("--confirm"), QStringLiteral("yes"),
+                    QStringLiteral("--keep-going"), QStringLiteral("check"),
                     QStringLiteral("alarm")});
     QVERIFY(cli.process().waitForFinished(60000));
     QVERIFY(cli.process().exitCode() != 0);
