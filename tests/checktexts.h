@@ -19,6 +19,9 @@ inline const QString jsonRefused =
     QStringLiteral("План проверки %1 не принят: строка %2, столбец %3: ошибка JSON: ");
 inline const QString dueColumns =
     QStringLiteral("Последняя проверка;Итог проверки;Следующая проверка");
+inline const QString checkEnded = QStringLiteral("Проверка прервана: ");
+inline const QString questionSkipped = QStringLiteral("вопрос пропущен");
+inline const QString otherLuminaire = QStringLiteral("На линии светильник ");
 inline const QString alarmQuestion = QStringLiteral("Светильник горит в режиме «Тревога (100%)»?");
 
 } // namespace Expected

@@ -397,9 +397,12 @@ void tst_Check::verdicts_data()
     QTest::newRow("firmware not allowed")
         << plan(R"("firmware": {"allowed": ["1.05", "2.0"]})") << 400 << true << yes << none << 0
         << 6 << notFit << QStringList{notFit} << 1;
-    QTest::newRow("firmware that cannot say")
-        << plan(R"("firmware": "any")") << 400 << false << yes << none << 0 << 6 << notFit
-        << QStringList{notFit} << 1;
+    // Early firmware is nothing to fix under "any", as the troubleshooting table says.
+    QTest::newRow("firmware that cannot say") << plan(R"("firmware": "any")") << 400 << false << yes
+                                              << none << 0 << 0 << fit << QStringList{fit} << 1;
+    QTest::newRow("firmware that cannot say, versions named")
+        << plan(R"("firmware": {"minimum": "1.0"})") << 400 << false << yes << none << 0 << 6
+        << notFit << QStringList{notFit} << 1;
     QTest::newRow("question answered yes") << alarmQuestionPlan << 400 << true << yes << none << 0
                                            << 0 << fit << QStringList{fit, fit} << 1;
     QTest::newRow("question answered no") << alarmQuestionPlan << 400 << true << "no" << none << 0
@@ -507,10 +510,10 @@ void tst_Check::asFoundRestoresTheMode_data()
     QTest::newRow("off") << 0 << QList<Fault>{} << 0 << QStringLiteral("fit");
     QTest::newRow("standby") << 30 << QList<Fault>{} << 30 << QStringLiteral("fit");
     QTest::newRow("alarm") << 100 << QList<Fault>{} << 100 << QStringLiteral("fit");
-    // The first switch's answer lost: its repeat cannot tell the mode before, and the luminaire
-    // stays where the check left it, for the technician to look at.
+    // The first switch's answer lost: its repeat cannot tell the mode before, and with no mode
+    // chosen the luminaire stays where the check left it, unchecked.
     QTest::newRow("unknown") << 0 << QList<Fault>{ok, Fault::dropReply()} << 30
-                             << QStringLiteral("not-confirmed");
+                             << QStringLiteral("not-run");
 }
 
 void tst_Check::asFoundRestoresTheMode()
@@ -529,7 +532,7 @@ void tst_Check::asFoundRestoresTheMode()
     device.enqueue(faults);
     const CliResult result = runCli(
         device, {"--serial", serialHex, "--plan", planPath, "--no-register", "--json", "check"});
-    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.exitCode, finalResult == QLatin1String("fit") ? 0 : 1);
     QCOMPARE(int(device.luminaire().lightMode()), endMode);
     QCOMPARE(stepResults(result.objects.last()).last(), finalResult);
     QCOMPARE(assignments(device), std::make_pair(1, 1));
@@ -603,7 +606,7 @@ void tst_Check::throughTheWindow()
     QCOMPARE(h.field(), shownSerial);
     QVERIFY(h.controlsEnabled());
 
-    // The field names it now; Enter answers yes.
+    // Enter answers yes.
     h.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&h.window));
     answerWith(Qt::Key_Return);
@@ -611,7 +614,8 @@ void tst_Check::throughTheWindow()
     lines = h.newLines();
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines.last().text.startsWith(Expected::verdictFit), qPrintable(lines.last().text));
-    QCOMPARE(lines.count(serialNumberShown), 0);
+    // The luminaire on the line is read again, every time.
+    QCOMPARE(lines.count(serialNumberShown), 1);
     QCOMPARE(assignments(h.device), std::make_pair(2, 2));
     // Asked once: the name is remembered.
     QCOMPARE(asked->size(), 2);

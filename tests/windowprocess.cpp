@@ -3,6 +3,7 @@
 #include "readerapp.h"
 #include "registerwindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -51,8 +52,8 @@ void placeRegisterWindow(MainWindow &window, const QStringList &arguments)
 
 // talvera-reader as a process of its own, which a test can end from outside the way a technician's
 // system would. Once the window is up it types the port given as its argument and presses "Запрос"
-// and then the button whose object name is given second, as a technician would; or, when the second
-// names a text field, types the third argument into it and says "typed" on stdout.
+// and then the button or menu action whose object name is given second, as a technician would; or,
+// when the second names a text field, types the third argument into it and says "typed" on stdout.
 // With --register-window it opens the register window instead (see placeRegisterWindow), and with
 // --standard-buttons it says the texts Qt gives a dialog's standard buttons.
 int main(int argc, char *argv[])
@@ -76,6 +77,8 @@ int main(int argc, char *argv[])
                 field->setFocus();
                 field->setText(arguments.value(3));
                 say(QStringLiteral("typed"));
+            } else if (auto *action = window.findChild<QAction *>(arguments.value(2))) {
+                action->trigger();
             } else if (auto *button = qobject_cast<QPushButton *>(target)) {
                 button->click();
             }

@@ -50,31 +50,16 @@ CliOptions::CliOptions()
     , m_confirm(valued("confirm", Texts::Check::confirmOption(), "yes|no|skip"))
     , m_certificate(valued("certificate", Texts::Check::certificateOption(), "DIR"))
     , m_technician(valued("technician", Texts::Check::technicianOption(), "NAME"))
+    , m_finalMode(valued("final-mode", Texts::Check::finalModeOption(), "off|standby|alarm"))
     , m_due(flag("due", Texts::Check::dueOption()))
 {
     m_parser.setApplicationDescription(Texts::Cli::description());
-    m_parser.addOptions({m_port,
-                         m_serial,
-                         m_listPorts,
-                         m_json,
-                         m_keepGoing,
-                         m_trace,
-                         m_register,
-                         m_noRegister,
-                         m_place,
-                         m_note,
-                         m_exportRegister,
-                         m_search,
-                         m_since,
-                         m_until,
-                         m_sendRegister,
-                         m_backupRegister,
-                         m_restoreRegister,
-                         m_plan,
-                         m_confirm,
-                         m_certificate,
-                         m_technician,
-                         m_due});
+    m_parser.addOptions(
+        {m_port,           m_serial,          m_listPorts,  m_json,    m_keepGoing,
+         m_trace,          m_register,        m_noRegister, m_place,   m_note,
+         m_exportRegister, m_search,          m_since,      m_until,   m_sendRegister,
+         m_backupRegister, m_restoreRegister, m_plan,       m_confirm, m_certificate,
+         m_technician,     m_finalMode,       m_due});
     m_parser.addPositionalArgument(QStringLiteral("commands"),
                                    Texts::Cli::commandsArgument(CliSession::commandNames()),
                                    QStringLiteral("COMMAND..."));
@@ -136,7 +121,8 @@ QString CliOptions::parse(const QStringList &given)
     // (--register is the exception: a file and a server may both be given.)
     for (const QCommandLineOption &option :
          {m_port, m_serial, m_place, m_note, m_exportRegister, m_search, m_since, m_until,
-          m_backupRegister, m_restoreRegister, m_plan, m_confirm, m_certificate, m_technician}) {
+          m_backupRegister, m_restoreRegister, m_plan, m_confirm, m_certificate, m_technician,
+          m_finalMode}) {
         const QStringList values = m_parser.values(option);
         if (values.size() > 1)
             return Texts::Cli::givenTwice(option.names().constFirst(), values);
@@ -299,7 +285,8 @@ QString CliOptions::checkCheck()
 {
     const bool checking = m_session.commands.contains(CliSession::Command::Check);
     const bool checkOptions = m_parser.isSet(m_plan) || m_parser.isSet(m_confirm) ||
-                              m_parser.isSet(m_certificate) || m_parser.isSet(m_technician);
+                              m_parser.isSet(m_certificate) || m_parser.isSet(m_technician) ||
+                              m_parser.isSet(m_finalMode);
     if (!checking)
         return checkOptions ? Texts::Check::checkOptionsAlone() : QString();
     if (m_parser.isSet(m_plan)) {
@@ -312,10 +299,19 @@ QString CliOptions::checkCheck()
     }
     if (m_parser.isSet(m_confirm)) {
         m_session.confirm = answerNamed(m_parser.value(m_confirm));
-        if (!m_session.confirm)
+        // Only a technician's answers: "not asked" is what a check that ended records itself.
+        if (m_session.confirm != Answer::Yes && m_session.confirm != Answer::No &&
+            m_session.confirm != Answer::Skip)
             return Texts::Check::badConfirm(m_parser.value(m_confirm));
     } else if (m_session.plan->asksQuestions() && !CliQuestions::canAsk()) {
         return Texts::Check::confirmNeeded();
+    }
+    if (m_parser.isSet(m_finalMode)) {
+        const auto kind = operationKindNamed(m_parser.value(m_finalMode));
+        const auto mode = kind ? lightModeOf(*kind) : std::nullopt;
+        if (!mode)
+            return Texts::Check::badFinalMode(m_parser.value(m_finalMode));
+        m_session.finalMode = *mode;
     }
     m_session.certificateFolder = m_parser.value(m_certificate);
     if (m_parser.isSet(m_technician)) {

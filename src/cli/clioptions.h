@@ -79,6 +79,7 @@ private:
     QCommandLineOption m_confirm;
     QCommandLineOption m_certificate;
     QCommandLineOption m_technician;
+    QCommandLineOption m_finalMode;
     QCommandLineOption m_due;
     int m_dueDays = DefaultDueDays;
     static constexpr int DefaultDueDays = 30;

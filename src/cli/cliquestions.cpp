@@ -9,9 +9,10 @@
 
 namespace {
 
-// Waits for a line on standard input while hearing the stop; none at the end of the input or on
-// a stop.
-std::optional<QByteArray> readLine(const std::atomic<bool> &stop)
+// Waits for a line on standard input while hearing the stop; none at the end of the input, when
+// the terminal hangs up, or on a stop. A line cut short by either is no answer: nobody finished
+// typing it.
+std::optional<QByteArray> readLine(const std::atomic<bool> &stop, std::optional<CheckEnding> &gone)
 {
     QByteArray line;
     while (!stop.load()) {
@@ -20,9 +21,15 @@ std::optional<QByteArray> readLine(const std::atomic<bool> &stop)
         if (ready <= 0)
             continue;
         char c = 0;
-        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-        if (got <= 0)
-            return line.isEmpty() ? std::nullopt : std::optional<QByteArray>(line);
+        const ssize_t got = (input.revents & POLLIN) ? ::read(STDIN_FILENO, &c, 1) : -1;
+        if (got == 0 && !(input.revents & POLLHUP)) {
+            gone = CheckEnding::EndOfInput;
+            return std::nullopt;
+        }
+        if (got <= 0) {
+            gone = CheckEnding::HangUp;
+            return std::nullopt;
+        }
         if (c == '\n')
             return line;
         line.append(c);
@@ -54,17 +61,22 @@ bool CliQuestions::canAsk()
     return ::isatty(STDIN_FILENO) == 1;
 }
 
-Operations::Asker CliQuestions::asker(std::optional<Answer> given, const std::atomic<bool> &stop)
+Operations::Asker CliQuestions::asker(std::optional<Answer> given, const std::atomic<bool> &stop,
+                                      const std::function<void(CheckEnding)> &end)
 {
     if (given)
         return [answer = *given](const QString &) { return answer; };
-    return [&stop](const QString &question) {
+    return [&stop, end](const QString &question) {
         CliOutput::printError(Texts::Check::prompt(question).toUtf8());
         for (;;) {
-            const std::optional<QByteArray> line = readLine(stop);
-            // The end of the input, or a stop: nobody is there to answer.
-            if (!line)
-                return Answer::Skip;
+            std::optional<CheckEnding> gone;
+            const std::optional<QByteArray> line = readLine(stop, gone);
+            // The end of the input, a hang-up or a stop: nobody is there to answer.
+            if (!line) {
+                if (gone)
+                    end(*gone);
+                return Answer::Unanswered;
+            }
             if (const std::optional<Answer> answer = answerOf(*line))
                 return *answer;
             CliOutput::printError(Texts::Check::promptAgain().toUtf8());

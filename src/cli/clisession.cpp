@@ -338,7 +338,9 @@ CliSession::ExitCode CliSession::run(std::atomic<bool> &stop)
         if (json)
             print(QJsonDocument(step.toJson()).toJson(QJsonDocument::Compact));
     });
-    runner.setAsker(CliQuestions::asker(confirm, stop));
+    runner.setAsker(CliQuestions::asker(confirm, stop,
+                                        [&runner](CheckEnding why) { runner.requestStop(why); }));
+    runner.setModeAsker([this] { return finalMode; });
 
     bool failed = false;
     for (Command command : std::as_const(commands)) {
@@ -388,7 +390,7 @@ OperationRunner::Request CliSession::checkRequest() const
         check.place = *place;
     if (note)
         check.note = *note;
-    request.steps = CheckSteps::of(check);
+    CheckSteps::into(check, request);
     request.check = check;
     return request;
 }

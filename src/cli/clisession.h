@@ -59,6 +59,8 @@ public:
     std::optional<Answer> confirm;
     QString certificateFolder;
     QString technician;
+    // Where to leave a luminaire whose mode before the check is not known; none: where it is.
+    std::optional<int> finalMode;
 
     static std::optional<Command> commandNamed(const QString &name);
     static QString commandName(Command command);

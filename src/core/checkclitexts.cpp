@@ -56,6 +56,19 @@ QString Check::checkOptionsAlone()
                           "command");
 }
 
+QString Check::finalModeOption()
+{
+    return QStringLiteral("With check: the mode (off, standby, alarm) to leave the luminaire in "
+                          "when the plan says \"as-found\" and the luminaire's answers did not "
+                          "tell that mode. Without it the luminaire stays in the mode it last "
+                          "confirmed and the check is not complete.");
+}
+
+QString Check::badFinalMode(const QString &given)
+{
+    return QStringLiteral("--final-mode \"%1\": give off, standby or alarm").arg(given);
+}
+
 QString Check::badConfirm(const QString &given)
 {
     return QStringLiteral("--confirm \"%1\": give yes, no or skip").arg(given);

@@ -66,7 +66,13 @@ QString Check::expectedList()
 
 QString Check::expectedFirmware()
 {
-    return QStringLiteral("ожидается \"any\", {\"minimum\": \"…\"} или {\"allowed\": [\"…\"]}");
+    return QStringLiteral("ожидается \"any\", {\"any\": true}, {\"minimum\": \"…\"} или "
+                          "{\"allowed\": [\"…\"]}, с \"unreadable\" и \"early\" или без них");
+}
+
+QString Check::expectedJudgement(const QStringList &names)
+{
+    return QStringLiteral("ожидается одно из: %1").arg(names.join(QStringLiteral(", ")));
 }
 
 QString Check::unknownKey()

@@ -26,6 +26,13 @@ const Named<Answer> answerNames[] = {
     {Answer::Yes, "yes"},
     {Answer::No, "no"},
     {Answer::Skip, "skip"},
+    {Answer::NotAsked, "not-asked"},
+    {Answer::Unanswered, "unanswered"},
+};
+const Named<CheckEnding> endingNames[] = {
+    {CheckEnding::WindowClosed, "window-closed"},     {CheckEnding::Signal, "signal"},
+    {CheckEnding::QuestionClosed, "question-closed"}, {CheckEnding::HangUp, "hang-up"},
+    {CheckEnding::EndOfInput, "end-of-input"},        {CheckEnding::Stopped, "stopped"},
 };
 
 template <typename Enum, size_t N> QString nameOf(const Named<Enum> (&names)[N], Enum value)
@@ -77,6 +84,16 @@ QString answerName(Answer answer)
 std::optional<Answer> answerNamed(const QString &name)
 {
     return valueNamed(answerNames, name);
+}
+
+QString checkEndingName(CheckEnding ending)
+{
+    return nameOf(endingNames, ending);
+}
+
+std::optional<CheckEnding> checkEndingNamed(const QString &name)
+{
+    return valueNamed(endingNames, name);
 }
 
 Verdict verdictOf(const QList<CheckResult> &results)

@@ -118,6 +118,13 @@ QString Check::versionUnsupported()
     return QStringLiteral("не читается (ранняя версия ПО)");
 }
 
+QString Check::versionUnreadable(const QString &shown)
+{
+    if (shown.isEmpty())
+        return QStringLiteral("не читается");
+    return QStringLiteral("не читается («%1»)").arg(shown);
+}
+
 QString Check::temperatureValue(double celsius)
 {
     return QStringLiteral("%1 °C").arg(temperature(celsius));
@@ -132,6 +139,10 @@ QString Check::answer(Answer answer)
         return QStringLiteral("нет");
     case Answer::Skip:
         return QStringLiteral("вопрос пропущен");
+    case Answer::NotAsked:
+        return QStringLiteral("вопрос не задан");
+    case Answer::Unanswered:
+        return QStringLiteral("без ответа");
     }
     return {};
 }
@@ -149,6 +160,16 @@ QString Check::modeNotSet()
 QString Check::modeLeft(int mode)
 {
     return QStringLiteral("оставлен: %1").arg(Line::lightMode(mode));
+}
+
+QString Check::notSwitched()
+{
+    return QStringLiteral("не переключался");
+}
+
+QString Check::chosenMode(int mode)
+{
+    return QStringLiteral("выбран техником: %1").arg(Line::lightMode(mode));
 }
 
 QString Check::stepLine(const QString &step, const QString &value, const QString &result,
@@ -177,11 +198,43 @@ QString Check::reason(const QString &step, const QString &value, const QString &
     return QStringLiteral("%1: %2 (допуск: %3)").arg(step, value, limits);
 }
 
-QString Check::modeUnknownLeft(int mode)
+QString Check::modeUnknown()
 {
-    return QStringLiteral("Режим до проверки неизвестен (ответ светильника не сообщил его): "
-                          "светильник оставлен в режиме «%1» — проверьте режим на месте")
+    return QStringLiteral("Режим до проверки неизвестен: ответ светильника не сообщил его");
+}
+
+QString Check::modeLeftThere(int mode)
+{
+    return QStringLiteral("Светильник оставлен в режиме «%1» — проверьте режим на месте")
         .arg(Line::lightMode(mode));
+}
+
+QString Check::ended(CheckEnding ending, const QString &signal)
+{
+    QString why;
+    switch (ending) {
+    case CheckEnding::WindowClosed:
+        why = QStringLiteral("окно программы закрыто");
+        break;
+    case CheckEnding::Signal:
+        why = QStringLiteral("программа остановлена (%1)").arg(signal);
+        break;
+    case CheckEnding::QuestionClosed:
+        why = QStringLiteral("вопрос закрыт без ответа");
+        break;
+    case CheckEnding::HangUp:
+        why = QStringLiteral("терминал отключён, отвечать некому");
+        break;
+    case CheckEnding::EndOfInput:
+        why = QStringLiteral("ввод закончился, отвечать некому");
+        break;
+    case CheckEnding::Stopped:
+        why = QStringLiteral("программа остановлена");
+        break;
+    }
+    return QStringLiteral("Проверка прервана: %1. Вопросы, которые не были заданы, не "
+                          "засчитаны; срок следующей проверки не изменён")
+        .arg(why);
 }
 
 } // namespace Texts

@@ -174,6 +174,39 @@ QString Check::no()
     return QStringLiteral("Нет (N)");
 }
 
+QString Check::skip()
+{
+    return QStringLiteral("Пропустить (S)");
+}
+
+QString Check::abort()
+{
+    return QStringLiteral("Прервать проверку");
+}
+
+QString Check::finalModeTitle()
+{
+    return QStringLiteral("Режим после проверки");
+}
+
+QString Check::finalModeQuestion()
+{
+    return QStringLiteral("Ответ светильника не сообщил, в каком режиме он был до проверки. "
+                          "В каком режиме его оставить?");
+}
+
+QString Check::leaveAsIs()
+{
+    return QStringLiteral("Оставить как есть");
+}
+
+QString Check::serialNumberChanged(const QString &typed, const QString &read)
+{
+    return QStringLiteral("На линии светильник %1, а не %2 из поля: проверяется светильник на "
+                          "линии, поле исправлено")
+        .arg(read, typed);
+}
+
 QString Check::choosePlanTitle()
 {
     return QStringLiteral("План проверки");

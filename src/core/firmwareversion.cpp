@@ -28,3 +28,22 @@ int FirmwareVersion::compare(const QList<int> &a, const QList<int> &b)
     }
     return 0;
 }
+
+bool FirmwareVersion::readable(const QByteArray &payload)
+{
+    QByteArray bytes = payload;
+    while (!bytes.isEmpty() && bytes.back() == '\0')
+        bytes.chop(1);
+    if (bytes.isEmpty())
+        return false;
+    const bool text = std::all_of(bytes.cbegin(), bytes.cend(),
+                                  [](char c) { return quint8(c) >= 0x20 && quint8(c) <= 0x7E; });
+    if (!text)
+        return true;
+    const QString shown = QString::fromLatin1(bytes).trimmed();
+    if (!std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    const bool dotted = std::all_of(shown.cbegin(), shown.cend(),
+                                    [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+    return !dotted || numbers(shown).has_value();
+}

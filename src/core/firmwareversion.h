@@ -1,6 +1,7 @@
 #ifndef FIRMWAREVERSION_H
 #define FIRMWAREVERSION_H
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -15,6 +16,11 @@ public:
     static std::optional<QList<int>> numbers(const QString &text);
     // Below zero, zero or above zero, as a is lower than, equal to or higher than b.
     static int compare(const QList<int> &a, const QList<int> &b);
+    // Whether what the luminaire sent is a version at all. Trailing zero bytes are padding, as
+    // when it is shown; nothing but them, blank text, text without a digit, or digits and dots
+    // that are no whole version ("1.", cut short) say nothing about the firmware. Bytes that are
+    // not text are numbers, each one a part of the version.
+    static bool readable(const QByteArray &payload);
 };
 
 #endif // FIRMWAREVERSION_H

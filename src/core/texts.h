@@ -441,11 +441,15 @@ QString asFound(int mode);
 // What a step found.
 QString notRead();
 QString versionUnsupported();
+// Bytes that are no version, as they were shown.
+QString versionUnreadable(const QString &shown);
 QString temperatureValue(double celsius);
 QString answer(Answer answer);
 QString modeSet();
 QString modeNotSet();
 QString modeLeft(int mode);
+QString notSwitched();
+QString chosenMode(int mode);
 // The log's lines.
 QString stepLine(const QString &step, const QString &value, const QString &result,
                  const QString &limits);
@@ -453,7 +457,10 @@ QString question(const QString &question, Answer answer);
 // reasons: the steps that decided, each as reason() tells it; nextDue invalid when none is due.
 QString verdictLine(Verdict verdict, const QStringList &reasons, const QDate &nextDue);
 QString reason(const QString &step, const QString &value, const QString &limits);
-QString modeUnknownLeft(int mode);
+QString modeUnknown();
+QString modeLeftThere(int mode);
+// Why a check did not run to its end; signal: the stop signal's name, for that ending.
+QString ended(CheckEnding ending, const QString &signal);
 
 // A plan, and why one is refused: the file, the field and the problem; nothing goes to the line.
 QString planInUse(const QString &name, const QString &version);
@@ -468,6 +475,7 @@ QString expectedInteger();
 QString expectedText();
 QString expectedList();
 QString expectedFirmware();
+QString expectedJudgement(const QStringList &names);
 QString unknownKey();
 QString missingKey();
 QString unsupportedFormat(int found, int supported);
@@ -525,6 +533,12 @@ QString saveCertificateAction();
 QString questionTitle();
 QString yes();
 QString no();
+QString skip();
+QString abort();
+QString finalModeTitle();
+QString finalModeQuestion();
+QString leaveAsIs();
+QString serialNumberChanged(const QString &typed, const QString &read);
 QString choosePlanTitle();
 QString planFilter();
 QString technicianTitle();
@@ -546,6 +560,8 @@ QString planOption();
 QString confirmOption();
 QString certificateOption();
 QString technicianOption();
+QString finalModeOption();
+QString badFinalMode(const QString &given);
 QString dueOption();
 QString helpTail();
 QString checkOptionsAlone();

@@ -151,6 +151,29 @@ public:
     }
 
 private:
+    // What the plan makes of firmware it cannot judge by its version.
+    bool judgement(const QJsonObject &object, const QString &at, const char *key,
+                   std::optional<CheckResult> &out)
+    {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isUndefined())
+            return true;
+        static const QList<std::pair<QString, CheckResult>> names{
+            {QStringLiteral("fit"), CheckResult::Fit},
+            {QStringLiteral("remark"), CheckResult::Marginal},
+            {QStringLiteral("not-fit"), CheckResult::NotFit}};
+        for (const auto &[name, result] : names) {
+            if (value == QJsonValue(name)) {
+                out = result;
+                return true;
+            }
+        }
+        return fail(fieldPath(at, QLatin1String(key)),
+                    Texts::Check::expectedJudgement({QStringLiteral("\"fit\""),
+                                                     QStringLiteral("\"remark\""),
+                                                     QStringLiteral("\"not-fit\"")}));
+    }
+
     bool readFirmware(const QJsonObject &root, CheckPlan &plan)
     {
         const QJsonValue firmware = root.value(QLatin1String("firmware"));
@@ -161,11 +184,25 @@ private:
             plan.firmware = CheckPlan::Firmware::Any;
             return true;
         }
-        const QJsonObject object = firmware.toObject();
-        if (!firmware.isObject() || object.size() != 1)
+        QJsonObject object = firmware.toObject();
+        if (!firmware.isObject())
             return fail(field, Texts::Check::expectedFirmware());
-        if (!onlyKeys(object, field, {QStringLiteral("minimum"), QStringLiteral("allowed")}))
+        if (!onlyKeys(object, field,
+                      {QStringLiteral("any"), QStringLiteral("minimum"), QStringLiteral("allowed"),
+                       QStringLiteral("unreadable"), QStringLiteral("early")}) ||
+            !judgement(object, field, "unreadable", plan.unreadableVersion) ||
+            !judgement(object, field, "early", plan.earlyFirmware))
             return false;
+        object.remove(QLatin1String("unreadable"));
+        object.remove(QLatin1String("early"));
+        if (object.size() != 1)
+            return fail(field, Texts::Check::expectedFirmware());
+        if (object.contains(QLatin1String("any"))) {
+            if (object.value(QLatin1String("any")) != QJsonValue(true))
+                return fail(field + QStringLiteral(".any"), Texts::Check::expectedFirmware());
+            plan.firmware = CheckPlan::Firmware::Any;
+            return true;
+        }
         if (object.contains(QLatin1String("minimum"))) {
             plan.firmware = CheckPlan::Firmware::Minimum;
             return version(object.value(QLatin1String("minimum")),
@@ -408,6 +445,13 @@ QString CheckPlan::installedFolder()
                                   QStringLiteral("talvera/plans"), QStandardPaths::LocateDirectory);
 }
 
+CheckResult CheckPlan::firmwareDefault(Firmware firmware, bool early)
+{
+    if (firmware != Firmware::Any)
+        return CheckResult::NotFit;
+    return early ? CheckResult::Fit : CheckResult::Marginal;
+}
+
 CheckRecord CheckPlan::recordTemplate() const
 {
     CheckRecord check;
@@ -420,6 +464,8 @@ CheckRecord CheckPlan::recordTemplate() const
         step.kind = CheckStep::Kind::Firmware;
         step.allowedVersions = allowedVersions;
         step.minimumVersion = minimumVersion;
+        step.unreadableResult = unreadableVersion.value_or(firmwareDefault(firmware, false));
+        step.earlyResult = earlyFirmware.value_or(firmwareDefault(firmware, true));
         check.steps.append(step);
     }
     if (measuresTemperature) {

@@ -39,6 +39,10 @@ public:
     Firmware firmware = Firmware::NotChecked;
     QString minimumVersion;
     QStringList allowedVersions;
+    // What a version that cannot be read, and early firmware that cannot report one, come to;
+    // none: the default of the rule (firmwareDefault()).
+    std::optional<CheckResult> unreadableVersion;
+    std::optional<CheckResult> earlyFirmware;
     bool measuresTemperature = false;
     double minimum = 0;
     double maximum = 0;
@@ -61,6 +65,9 @@ public:
     static CheckPlan builtIn();
     // Where the installed plans are, when they are; empty otherwise.
     static QString installedFolder();
+    // Under "any", unreadable bytes are worth a remark and early firmware is fine as it is; a
+    // plan that names versions cannot see either one among them.
+    static CheckResult firmwareDefault(Firmware firmware, bool early);
     // The check as it starts: every step with its limits, none run yet.
     CheckRecord recordTemplate() const;
 };

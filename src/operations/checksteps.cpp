@@ -27,9 +27,12 @@ void runFirmware(Operations &operations, uchar address, Run &run, int index)
 {
     CheckStep &step = run.steps[index];
     QString version;
-    const End end = operations.readFirmwareVersion(address, &version);
-    if (end == End::Done)
+    bool readable = false;
+    const End end = operations.readFirmwareVersion(address, &version, &readable);
+    if (end == End::Done) {
         step.version = version;
+        step.versionUnreadable = !readable;
+    }
     step.versionUnsupported = end == End::Unsupported;
     run.lineFailed = end == End::Failed;
     if (end == End::Stopped)
@@ -66,10 +69,9 @@ void runMode(Operations &operations, uchar address, Run &run, int index)
         run.currentMode = step.mode;
         step.modeSet = true;
         if (!step.question.isEmpty()) {
-            const Answer answer = operations.ask(step.question);
-            if (operations.stopRequested())
-                return;
-            step.answer = answer;
+            // Ended at the question (or before it): not asked, or asked and never answered;
+            // the runner says why.
+            step.answer = operations.ask(step.question);
         }
     } else if (end == End::Failed) {
         run.maybeSwitched = true;
@@ -86,50 +88,66 @@ void runFinalMode(Operations &operations, uchar address, Run &run, int index)
     // The line failed before anything was switched: the luminaire is as it was.
     if (run.lineFailed && !run.maybeSwitched)
         return;
-    if (step.asFound) {
-        // Nothing switched, nothing to put back.
-        if (!run.maybeSwitched)
-            return;
+    // Nothing switched, nothing to put back; a mode of the plan's own is set only in a check that
+    // goes on.
+    if (!run.maybeSwitched && (step.asFound || operations.stopRequested())) {
+        step.untouched = true;
+        step.judge();
+        operations.reportStep(index, step);
+        return;
+    }
+    std::optional<int> target;
+    if (!step.asFound) {
+        target = step.mode;
+    } else if (run.foundMode) {
         step.foundMode = run.foundMode;
-        if (!run.foundMode) {
-            // Where it was cannot be known: it stays where the check left it, for the technician
-            // to look at, rather than in a mode chosen at random.
-            // Nor where it is, after a switch whose answer never came: not done.
-            if (run.currentMode) {
-                step.mode = *run.currentMode;
-                operations.log(LogKind::Warning, Texts::Check::modeUnknownLeft(step.mode));
-                step.judge();
-            }
-            operations.reportStep(index, step);
-            return;
-        }
-        step.mode = *run.foundMode;
-    }
-    // Already there after the last switch: one exchange fewer.
-    if (run.currentMode == step.mode && !run.lineFailed) {
-        step.modeSet = true;
+        target = *run.foundMode;
     } else {
-        const End end = operations.setLightState(address, uchar(step.mode));
-        step.modeSet = end == End::Done;
-        if (end == End::Stopped)
-            return;
+        // Where it was cannot be known: the technician, who sees it, says where it belongs; a
+        // mode chosen by the tool could be the wrong one.
+        operations.log(LogKind::Warning, Texts::Check::modeUnknown());
+        target = operations.askFinalMode();
+        step.chosen = target.has_value();
     }
+    if (target) {
+        step.mode = *target;
+        // Already there after the last switch: one exchange fewer.
+        if (run.currentMode == step.mode && !run.lineFailed) {
+            step.modeSet = true;
+        } else {
+            const End end = operations.setLightState(address, uchar(step.mode));
+            step.modeSet = end == End::Done;
+            if (end == End::Done)
+                run.currentMode = step.mode;
+            else if (end == End::Failed)
+                run.currentMode.reset();
+        }
+    }
+    step.leftMode = run.currentMode;
+    if (!step.modeSet && run.currentMode)
+        operations.log(LogKind::Warning, Texts::Check::modeLeftThere(*run.currentMode));
     step.judge();
     operations.reportStep(index, step);
 }
 
 } // namespace
 
-QList<OperationRunner::Step> CheckSteps::of(const CheckRecord &check)
+void CheckSteps::into(const CheckRecord &check, OperationRunner::Request &request)
 {
     auto run = std::make_shared<Run>();
     run->steps = check.steps;
-    QList<OperationRunner::Step> steps;
+    request.steps.clear();
+    request.closing = {};
     for (int index = 0; index < check.steps.size(); ++index) {
         const CheckStep::Kind kind = check.steps.at(index).kind;
-        steps.append([run, index, kind](Operations &operations, uchar address) {
-            // The final mode is still set after a failed step, if the check switched it.
-            if (run->lineFailed && kind != CheckStep::Kind::FinalMode)
+        if (kind == CheckStep::Kind::FinalMode) {
+            request.closing = [run, index](Operations &operations, uchar address) {
+                runFinalMode(operations, address, *run, index);
+            };
+            continue;
+        }
+        request.steps.append([run, index, kind](Operations &operations, uchar address) {
+            if (run->lineFailed)
                 return;
             switch (kind) {
             case CheckStep::Kind::Firmware:
@@ -142,10 +160,8 @@ QList<OperationRunner::Step> CheckSteps::of(const CheckRecord &check)
                 runMode(operations, address, *run, index);
                 break;
             case CheckStep::Kind::FinalMode:
-                runFinalMode(operations, address, *run, index);
                 break;
             }
         });
     }
-    return steps;
 }

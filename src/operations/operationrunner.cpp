@@ -4,6 +4,7 @@
 #include "registersender.h"
 #include "serial.h"
 #include "serialnumber.h"
+#include "stopsignals.h"
 #include "teamreader.h"
 #include "texts.h"
 #include "workplace.h"
@@ -11,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 OperationRunner::OperationRunner(Serial *serial, QObject *parent)
@@ -51,9 +53,23 @@ void OperationRunner::setStopFlag(std::atomic<bool> *flag)
     m_operations->setStopFlag(m_stop);
 }
 
-void OperationRunner::requestStop()
+void OperationRunner::requestStop(std::optional<CheckEnding> why)
 {
+    if (why) {
+        int none = -1;
+        m_ending.compare_exchange_strong(none, int(*why));
+    }
     m_stop->store(true);
+}
+
+bool OperationRunner::isChecking() const
+{
+    return m_running && m_recorder->check();
+}
+
+void OperationRunner::setModeAsker(const Operations::ModeAsker &asker)
+{
+    m_operations->setModeAsker(asker);
 }
 
 bool OperationRunner::stopRequested() const
@@ -90,6 +106,7 @@ OperationRunner::Outcome OperationRunner::run(const Request &request)
     // A stop asked of the runner's own ends the run under way, not the next one; a caller's flag
     // (talvera-cli's signals) stays set and ends every run after it too.
     m_ownStop = false;
+    m_ending = -1;
 
     m_recorder->begin(request.kind, request.port, request.check);
     const bool addressed = isAddressed(request.kind);
@@ -141,24 +158,38 @@ void OperationRunner::runOnLine(const Request &request, const QByteArray &given)
     const QByteArray serialNumber = given.isEmpty() ? m_operations->readSerialNumber() : given;
     if (serialNumber.isEmpty() || stopRequested())
         return;
+    // The luminaire on the line is the one checked, whatever number the caller still showed.
+    QByteArray shown;
+    if (given.isEmpty() && request.shownSerialNumber &&
+        SerialNumber::fromText(*request.shownSerialNumber, shown) && shown != serialNumber)
+        m_operations->log(LogKind::Warning,
+                          Texts::Check::serialNumberChanged(SerialNumber::shown(shown),
+                                                            SerialNumber::shown(serialNumber)));
     const QList<Step> steps =
         request.steps.isEmpty()
             ? QList<Step>{[kind = request.kind](Operations &operations, uchar address) {
                   operations.runStep(kind, address);
               }}
             : request.steps;
-    m_operations->runAtWorkAddress(serialNumber, [this, &steps](uchar address) {
-        for (const Step &step : steps) {
-            if (stopRequested())
-                break;
-            step(*m_operations, address);
-        }
-    });
+    std::function<void(uchar)> closing;
+    if (request.closing)
+        closing = [this, &request](uchar address) { request.closing(*m_operations, address); };
+    m_operations->runAtWorkAddress(
+        serialNumber,
+        [this, &steps](uchar address) {
+            for (const Step &step : steps) {
+                if (stopRequested())
+                    break;
+                step(*m_operations, address);
+            }
+        },
+        closing);
 }
 
 void OperationRunner::finish(Outcome &outcome)
 {
     if (CheckRecord *check = m_recorder->check()) {
+        endCheck(*check);
         completeCheck(*check);
         m_operations->log(check->verdictLogKind(), check->verdictLine());
     }
@@ -171,6 +202,32 @@ void OperationRunner::finish(Outcome &outcome)
     if (m_register->problem() != before)
         outcome.registerProblem = m_register->problem();
     outcome.registerNotice = m_register->takeNotice();
+}
+
+// Questions never put are not asked, never skipped; a check a stop cut short says why at the
+// first step it did not complete, and is judged no further.
+void OperationRunner::endCheck(CheckRecord &check)
+{
+    for (CheckStep &step : check.steps) {
+        if (step.kind == CheckStep::Kind::Mode && !step.question.isEmpty() && !step.answer)
+            step.answer = Answer::NotAsked;
+    }
+    if (!stopRequested())
+        return;
+    const auto cut = std::find_if(check.steps.begin(), check.steps.end(), [](const CheckStep &s) {
+        return s.kind != CheckStep::Kind::FinalMode && s.result == CheckResult::NotRun;
+    });
+    if (cut == check.steps.end())
+        return;
+    const int known = m_ending.load();
+    const int signal = StopSignals::caught();
+    const CheckEnding ending = known >= 0 ? CheckEnding(known)
+                               : signal   ? CheckEnding::Signal
+                                          : CheckEnding::Stopped;
+    cut->ended = ending;
+    m_operations->log(
+        LogKind::Error,
+        Texts::Check::ended(ending, signal ? StopSignals::signalName(signal) : QString()));
 }
 
 // Who checked it, and where the luminaire hung then: what its certificate will say, however the

@@ -52,6 +52,11 @@ public:
         bool readSerialNumberFirst = false;
         // What is done at the work address; none means the operation's own step.
         QList<Step> steps;
+        // Run after the steps however they ended, a stop included: puts back what they changed.
+        Step closing;
+        // The number the caller shows for the luminaire (the window's field) while the one on
+        // the line is read first: the log says so when they differ.
+        std::optional<QString> shownSerialNumber;
         // For a check: its steps with their limits as it starts (CheckSteps run them), the plan
         // and the technician; place and note when the caller gives them, null to take the
         // register's. The record then holds the check, its verdict logged last.
@@ -80,11 +85,16 @@ public:
     // A stop request ends the exchange under way, skips the steps left and still puts the
     // luminaire back at address 0. Without a flag of the caller's, the runner keeps its own, and
     // a request ends only the run under way.
+    // why: what ended a check, said in its log and record; the first reason given stands. A stop
+    // without one is put down to the stop signal caught, or to a plain stop.
     void setStopFlag(std::atomic<bool> *flag);
-    void requestStop();
+    void requestStop(std::optional<CheckEnding> why = std::nullopt);
     bool stopRequested() const;
+    bool isChecking() const;
     // Who answers the questions a run asks the technician; without one, each is skipped.
     void setAsker(const Operations::Asker &asker);
+    // Who says which mode to leave a luminaire in when the mode it was found in is not known.
+    void setModeAsker(const Operations::ModeAsker &asker);
 
     // For talvera-cli, whose commands share one port: held open from here until released, with
     // the operator's reason when it cannot be opened.
@@ -136,6 +146,7 @@ private:
     void finish(Outcome &outcome);
     bool copyRegister(const std::function<RegisterCopy::Result()> &work, bool restoring);
     void completeCheck(CheckRecord &check);
+    void endCheck(CheckRecord &check);
 
     Serial *m_serial;
     Operations *m_operations;
@@ -145,6 +156,8 @@ private:
     TeamReader *m_teamReader;
     std::atomic<bool> m_ownStop{false};
     std::atomic<bool> *m_stop = &m_ownStop;
+    // A CheckEnding, or -1 while none is known.
+    std::atomic<int> m_ending{-1};
     bool m_running = false;
     QThread *m_copying = nullptr;
     bool m_restoring = false;

@@ -1,4 +1,5 @@
 #include "operations.h"
+#include "firmwareversion.h"
 #include "serial.h"
 #include "serialnumber.h"
 #include "texts.h"
@@ -98,7 +99,8 @@ QByteArray Operations::findAtWorkAddress()
 }
 
 void Operations::runAtWorkAddress(const QByteArray &serialNumber,
-                                  const std::function<void(uchar)> &operation)
+                                  const std::function<void(uchar)> &operation,
+                                  const std::function<void(uchar)> &closing)
 {
     const qint64 written = m_serial->requestsWritten();
     const Serial::Result r = m_serial->setAddress(serialNumber, Serial::WorkAddress);
@@ -110,6 +112,8 @@ void Operations::runAtWorkAddress(const QByteArray &serialNumber,
             log(LogKind::Error, Texts::Operation::stopped());
         else
             operation(Serial::WorkAddress);
+        if (closing)
+            closing(Serial::WorkAddress);
         // Kept even when stopping: the luminaire gets its usual rest before the reset.
         m_serial->pause(AddressPauseMs);
         resetAddress(serialNumber);
@@ -184,7 +188,7 @@ Operations::StepEnd Operations::measureTemperature(uchar address, double *measur
     return StepEnd::Done;
 }
 
-Operations::StepEnd Operations::readFirmwareVersion(uchar address, QString *read)
+Operations::StepEnd Operations::readFirmwareVersion(uchar address, QString *read, bool *readable)
 {
     const Serial::Result r = m_serial->readFirmwareVersion(address);
     if (r.code == Serial::DeviceError && r.deviceError == Serial::CommandNotSupported) {
@@ -200,16 +204,26 @@ Operations::StepEnd Operations::readFirmwareVersion(uchar address, QString *read
     log(LogKind::Success, Texts::Operation::versionRead(version));
     if (read)
         *read = version;
+    if (readable)
+        *readable = FirmwareVersion::readable(r.payload);
     return StepEnd::Done;
 }
 
 Answer Operations::ask(const QString &question)
 {
-    if (stopRequested() || !m_asker)
-        return Answer::Skip;
-    const Answer answer = m_asker(question);
+    if (stopRequested())
+        return Answer::NotAsked;
+    // No one to ask at all (a run without an asker) is a skip, as a technician's would be.
+    const Answer answer = m_asker ? m_asker(question) : Answer::Skip;
     log(LogKind::Info, Texts::Check::question(question, answer));
     return answer;
+}
+
+std::optional<int> Operations::askFinalMode()
+{
+    if (stopRequested() || !m_modeAsker)
+        return std::nullopt;
+    return m_modeAsker();
 }
 
 void Operations::reportStep(int index, const CheckStep &step)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class Serial;
 
@@ -33,8 +34,12 @@ public:
     // early firmware); refused for another reason; without a valid answer (no answer, a garbled
     // one, the port lost); or stopped.
     enum class StepEnd { Done, Unsupported, Refused, Failed, Stopped };
-    // Asks the technician about what the eye sees; Skip when no one can answer.
+    // Asks the technician about what the eye sees. Unanswered when nobody answered: the asker
+    // then has asked the runner to stop, saying why.
     using Asker = std::function<Answer(const QString &question)>;
+    // Which mode to leave the luminaire in when the mode it was found in is not known; none:
+    // leave it where it is.
+    using ModeAsker = std::function<std::optional<int>()>;
 
     Operations(Serial *serial, QObject *parent = nullptr);
 
@@ -44,6 +49,7 @@ public:
     void setStopFlag(const std::atomic<bool> *flag) { m_stopFlag = flag; }
     bool stopRequested() const;
     void setAsker(const Asker &asker) { m_asker = asker; }
+    void setModeAsker(const ModeAsker &asker) { m_modeAsker = asker; }
 
     // Every line of an operation goes out through here, so that all who listen see the same.
     void log(LogKind kind, const QString &text);
@@ -53,15 +59,21 @@ public:
     // that answers only at the work address is put back at address 0.
     QByteArray readSerialNumber();
     // Gives the luminaire the work address by its serial number, runs the operation there and
-    // gives it address 0 again. The port must be open.
+    // gives it address 0 again. The port must be open. closing, when given, runs after the
+    // operation however it ended, a stop included, to put back what it changed.
     void runAtWorkAddress(const QByteArray &serialNumber,
-                          const std::function<void(uchar)> &operation);
+                          const std::function<void(uchar)> &operation,
+                          const std::function<void(uchar)> &closing = {});
     // Each also gives what the luminaire reported, when asked for it.
     StepEnd setLightState(uchar address, uchar mode, int *previous = nullptr);
     StepEnd measureTemperature(uchar address, double *celsius = nullptr);
-    StepEnd readFirmwareVersion(uchar address, QString *version = nullptr);
-    // The question and its answer go to the log; nothing is asked once a stop is requested.
+    // readable: whether the bytes are a version at all (FirmwareVersion::readable).
+    StepEnd readFirmwareVersion(uchar address, QString *version = nullptr,
+                                bool *readable = nullptr);
+    // The question and its answer go to the log; once a stop is requested nothing is asked, and
+    // the answer is NotAsked.
     Answer ask(const QString &question);
+    std::optional<int> askFinalMode();
     // A step of a check, judged: its line goes to the log, and whoever records the check hears it.
     void reportStep(int index, const CheckStep &step);
     // The step of an addressed operation, run at the work address.
@@ -94,6 +106,7 @@ private:
     Serial *m_serial;
     const std::atomic<bool> *m_stopFlag = nullptr;
     Asker m_asker;
+    ModeAsker m_modeAsker;
 };
 
 #endif // OPERATIONS_H

@@ -5,8 +5,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+std::optional<CheckEnding> CheckRecord::ending() const
+{
+    for (const CheckStep &step : steps) {
+        if (step.ended)
+            return step.ended;
+    }
+    return std::nullopt;
+}
+
 Verdict CheckRecord::verdict() const
 {
+    if (ending())
+        return Verdict::NotChecked;
     QList<CheckResult> results;
     for (const CheckStep &step : steps)
         results.append(step.result);
@@ -93,5 +104,6 @@ QJsonObject CheckRecord::toJson() const
         {QStringLiteral("steps"), stepArray},
         {QStringLiteral("nextDue"), due ? QJsonValue(TimeFormat::storedDate(*due)) : QJsonValue()},
         {QStringLiteral("technician"), technician},
+        {QStringLiteral("ended"), ending() ? QJsonValue(checkEndingName(*ending())) : QJsonValue()},
     };
 }

@@ -37,7 +37,10 @@ struct CheckRecord
     QString place;
     QString note;
 
+    // A check ended before its end (CheckStep::ended) judged nothing: not checked, whatever its
+    // steps found so far.
     Verdict verdict() const;
+    std::optional<CheckEnding> ending() const;
     // The day of the check plus the plan's interval, for a check the luminaire passed; never
     // later than the last day a due date can be.
     std::optional<QDate> nextDue() const;

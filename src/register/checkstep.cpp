@@ -62,9 +62,11 @@ void CheckStep::judge()
 {
     switch (kind) {
     case Kind::Firmware:
-        // Firmware too early to report its version has none that can be read.
+        // Firmware too early to report its version, or bytes that are no version: the plan says.
         if (versionUnsupported)
-            result = CheckResult::NotFit;
+            result = earlyResult;
+        else if (version && versionUnreadable)
+            result = unreadableResult;
         else if (version)
             result = versionAllowed(*this) ? CheckResult::Fit : CheckResult::NotFit;
         return;
@@ -88,13 +90,14 @@ void CheckStep::judge()
             result = CheckResult::NotFit;
         else if (answer == Answer::Skip)
             result = CheckResult::NotConfirmed;
+        else
+            // Nobody saw it: nothing was confirmed, and nothing can be said against it either.
+            result = CheckResult::NotRun;
         return;
     case Kind::FinalMode:
-        // Left in a mode the tool cannot tell is the right one: for the technician to look at.
-        if (asFound && !foundMode && !modeSet)
-            result = CheckResult::NotConfirmed;
-        else if (modeSet)
-            result = CheckResult::Fit;
+        // Only a mode the luminaire confirmed is claimed; one it was left in otherwise is for the
+        // technician to look at, and the check is not complete.
+        result = modeSet || (untouched && asFound) ? CheckResult::Fit : CheckResult::NotRun;
         return;
     }
 }
@@ -118,6 +121,8 @@ QString CheckStep::valueText() const
 {
     switch (kind) {
     case Kind::Firmware:
+        if (version && versionUnreadable)
+            return Texts::Check::versionUnreadable(*version);
         if (version)
             return *version;
         return versionUnsupported ? Texts::Check::versionUnsupported() : Texts::Check::notRead();
@@ -130,8 +135,10 @@ QString CheckStep::valueText() const
     case Kind::FinalMode:
         if (modeSet)
             return Texts::Line::lightMode(mode);
-        if (asFound && !foundMode && result == CheckResult::NotConfirmed)
-            return Texts::Check::modeLeft(mode);
+        if (untouched)
+            return Texts::Check::notSwitched();
+        if (leftMode)
+            return Texts::Check::modeLeft(*leftMode);
         return Texts::Check::modeNotSet();
     }
     return {};
@@ -151,6 +158,8 @@ QString CheckStep::limitsText() const
     case Kind::Mode:
         return question.isEmpty() ? Texts::Check::modeAnswered() : Texts::Check::confirmedByEye();
     case Kind::FinalMode:
+        if (chosen)
+            return Texts::Check::chosenMode(mode);
         if (!asFound)
             return Texts::Line::lightMode(mode);
         return foundMode ? Texts::Check::asFound(*foundMode) : Texts::Check::asFound();
@@ -190,6 +199,10 @@ QJsonObject CheckStep::toJson() const
         object.insert(QStringLiteral("version"), optional(version));
         if (versionUnsupported)
             object.insert(QStringLiteral("unsupported"), true);
+        if (versionUnreadable)
+            object.insert(QStringLiteral("unreadable"), true);
+        object.insert(QStringLiteral("onUnreadable"), checkResultName(unreadableResult));
+        object.insert(QStringLiteral("onEarly"), checkResultName(earlyResult));
         if (!allowedVersions.isEmpty())
             object.insert(QStringLiteral("allowed"), QJsonArray::fromStringList(allowedVersions));
         if (!minimumVersion.isEmpty())
@@ -216,8 +229,15 @@ QJsonObject CheckStep::toJson() const
         object.insert(QStringLiteral("asFound"), asFound);
         if (asFound)
             object.insert(QStringLiteral("foundMode"), optional(foundMode));
+        if (chosen)
+            object.insert(QStringLiteral("chosen"), true);
+        object.insert(QStringLiteral("leftMode"), optional(leftMode));
+        if (untouched)
+            object.insert(QStringLiteral("untouched"), true);
         break;
     }
+    if (ended)
+        object.insert(QStringLiteral("ended"), checkEndingName(*ended));
     return object;
 }
 
@@ -234,6 +254,11 @@ std::optional<CheckStep> CheckStep::fromJson(const QJsonObject &object)
     if (value("version").isString())
         step.version = value("version").toString();
     step.versionUnsupported = value("unsupported").toBool();
+    step.versionUnreadable = value("unreadable").toBool();
+    // Records from before these were kept failed both.
+    step.unreadableResult =
+        checkResultNamed(value("onUnreadable").toString()).value_or(CheckResult::NotFit);
+    step.earlyResult = checkResultNamed(value("onEarly").toString()).value_or(CheckResult::NotFit);
     for (const QJsonValue allowed : value("allowed").toArray())
         step.allowedVersions.append(allowed.toString());
     step.minimumVersion = value("minimum").toString();
@@ -250,5 +275,11 @@ std::optional<CheckStep> CheckStep::fromJson(const QJsonObject &object)
     step.asFound = value("asFound").toBool();
     if (value("foundMode").isDouble())
         step.foundMode = value("foundMode").toInt();
+    step.chosen = value("chosen").toBool();
+    if (value("leftMode").isDouble())
+        step.leftMode = value("leftMode").toInt();
+    step.untouched = value("untouched").toBool();
+    if (value("ended").isString())
+        step.ended = checkEndingNamed(value("ended").toString());
     return step;
 }

@@ -55,9 +55,15 @@ CheckActions::CheckActions(MainWindow *window, OperationRunner *runner)
 
     m_planLabel->setObjectName(QStringLiteral("label_plan"));
     window->statusBar()->addPermanentWidget(m_planLabel);
-    // The technician answers in the window, over the log that shows what was switched.
-    runner->setAsker(
-        [window](const QString &question) { return CheckQuestionDialog::ask(question, window); });
+    // The technician answers in the window, over the log that shows what was switched; a question
+    // closed unanswered ends the check there.
+    runner->setAsker([window, runner](const QString &question) {
+        const Answer answer = CheckQuestionDialog::ask(question, window);
+        if (answer == Answer::Unanswered)
+            runner->requestStop(CheckEnding::QuestionClosed);
+        return answer;
+    });
+    runner->setModeAsker([window] { return CheckQuestionDialog::askFinalMode(window); });
     connect(m_saver, &CertificateSaver::saved, this,
             [this](const QString &path, const QString &error) {
                 m_window->statusBar()->showMessage(
@@ -151,12 +157,12 @@ void CheckActions::check()
     check.technician = technician();
     const OperationRunner::Outcome outcome =
         m_window->runOperation(OperationKind::Check, [&check](OperationRunner::Request &request) {
+            // The luminaire on the line is checked, never the one the field still names from
+            // before: its number is read first, every time, and the field follows.
             request.readSerialNumberFirst = true;
-            // A field with no number in it yet: the check reads the luminaire's first.
-            const QString typed = request.typedSerialNumber.value_or(QString()).trimmed();
-            if (typed.isEmpty() || typed == Texts::Window::noAnswer())
-                request.typedSerialNumber.reset();
-            request.steps = CheckSteps::of(check);
+            request.shownSerialNumber = request.typedSerialNumber;
+            request.typedSerialNumber.reset();
+            CheckSteps::into(check, request);
             request.check = check;
         });
     if (!outcome.ran)

@@ -312,9 +312,17 @@ bool MainWindow::saveTypedFields()
     return typedFields->saveAll();
 }
 
+void MainWindow::endCheck(CheckEnding why)
+{
+    if (runner->isChecking())
+        runner->requestStop(why);
+}
+
+// Nobody is left to answer a check's questions once the window closes.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (saveTypedFields()) {
+        endCheck(CheckEnding::WindowClosed);
         QMainWindow::closeEvent(event);
         return;
     }
@@ -323,9 +331,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         Texts::Window::closeWithoutSaving(SerialNumber::shown(typedFields->owner()),
                                           typedFields->problem()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    if (answer == QMessageBox::Yes) {
+        endCheck(CheckEnding::WindowClosed);
         QMainWindow::closeEvent(event);
-    else
+    } else
         event->ignore();
 }
 

@@ -63,6 +63,9 @@ public:
     // Saves what was typed into the place and note fields to the luminaire they belong to; false,
     // with the text left in its field and the technician told, when the register refuses it.
     bool saveTypedFields();
+    // A check under way ends at its next step, unjudged, the luminaire put back; any other
+    // operation runs to its end.
+    void endCheck(CheckEnding why);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

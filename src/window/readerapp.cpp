@@ -18,9 +18,11 @@ int runReader(int argc, char *argv[], const std::function<void(MainWindow &)> &s
     MainWindow window;
     // A kill, a closed terminal or the end of the desktop session quits as closing the window
     // does: an operation under way runs to its end, the luminaire's reset included, and the
-    // program quits once it returns to the event loop.
+    // program quits once it returns to the event loop. A check, whose questions nobody would see,
+    // ends unjudged at its next step, the luminaire put back as it was.
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&window] {
+        window.endCheck(CheckEnding::Signal);
         // Nobody is there to be asked: what was typed is saved if the register takes it.
         window.saveTypedFields();
         QCoreApplication::quit();
