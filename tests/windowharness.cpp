@@ -1,4 +1,5 @@
 #include "windowharness.h"
+#include "checkactions.h"
 #include "operatortexts.h"
 #include "serial.h"
 
@@ -42,6 +43,10 @@ void typeText(QWidget *widget, const QString &text)
 
 WindowHarness::WindowHarness()
 {
+    // A bench's window has its technician named; the test of the first check's question removes
+    // the name again.
+    if (window.checkActions()->technician().isEmpty())
+        window.checkActions()->setTechnician(benchTechnician);
     selectPort(device.portName());
     auto *log = window.findChild<QTextBrowser *>(QString::fromLatin1(Widget::logView));
     QObject::connect(log, &QTextBrowser::textChanged, &window,

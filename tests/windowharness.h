@@ -14,6 +14,8 @@ class QComboBox;
 // The window remembers the port that answered; the technician's own settings stay untouched.
 // Every suite that links the harness starts with this.
 void useTestSettings();
+// The technician a test's window checks as, unless a test names another.
+inline const QString benchTechnician = QStringLiteral("Техник стенда");
 
 // The texts of a box's items, in order.
 QStringList items(const QComboBox *box);

@@ -1,3 +1,4 @@
+#include "checkactions.h"
 #include "mainwindow.h"
 #include "operatortexts.h"
 #include "readerapp.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
                 say(buttons.button(QDialogButtonBox::Close)->text());
                 return QCoreApplication::quit();
             }
+            if (window.checkActions()->technician().isEmpty())
+                window.checkActions()->setTechnician(QStringLiteral("Техник стенда"));
             auto *box = window.findChild<QComboBox *>(QString::fromLatin1(Widget::portBox));
             box->setEditText(arguments.value(1));
             window.findChild<QPushButton *>(QString::fromLatin1(Widget::request))->click();
