@@ -1,5 +1,8 @@
 #include "benches.h"
+#include "checkactions.h"
+#include "checkresult.h"
 #include "measure.h"
+#include "operationrunner.h"
 #include "operations.h"
 #include "operatortexts.h"
 #include "pacedline.h"
@@ -11,14 +14,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
 
-// A luminaire whose answer to the start of a measurement comes this long after its window has
-// closed: it lands in the repeat's window, and the repeat's own answer comes while the tool waits
-// for the measurement.
-constexpr int StartLateByMs = 10;
+// A luminaire whose answer to the start of a measurement comes 10 ms after the tool has stopped
+// listening for it: it lands in the repeat's window, and the repeat's own answer comes while the
+// tool waits for the measurement.
+constexpr int StartLateByMs = Serial::ListenOnMs + 10;
 constexpr int UsbLatencyTimerMs = 16;
 
 bool failedLine(const LogLine &line)
@@ -81,15 +85,19 @@ void benchLateStart(Table &table)
                Table::value(m, "ms"), QStringLiteral("floor ") + Table::value(f, "ms"),
                Table::difference(m - f, "ms"), QStringLiteral("≤ floor + %1 ms").arg(SlackMs),
                m <= f + SlackMs);
-    table.note(QStringLiteral("11: floor = the pauses, the window the start's answer missed and "
-                              "the %1 ms by which it missed it, and the paced line of every other "
-                              "exchange (the repeat and its answer fall in the measurement's "
-                              "pause); medians of %2 clicks")
-                   .arg(StartLateByMs)
-                   .arg(Rounds));
+    table.note(
+        QStringLiteral("11: floor = the pauses, the window the start's answer missed and "
+                       "the %1 ms by which it missed it (10 ms past the %2 ms the tool "
+                       "listens on after an empty window), and the paced line of every other "
+                       "exchange (the repeat and its answer fall in the measurement's "
+                       "pause); medians of %3 clicks")
+            .arg(StartLateByMs)
+            .arg(Serial::ListenOnMs)
+            .arg(Rounds));
 }
 
-// Every kind of operation at turnarounds across the window's edge, behind a USB adapter.
+// Every kind of operation and the check at turnarounds across the window's edge, counted from
+// the request's last byte on the line as the luminaire counts them, behind a USB adapter.
 void benchTurnaroundSweep(Table &table)
 {
     constexpr int FirstMs = 440;
@@ -108,6 +116,17 @@ void benchTurnaroundSweep(Table &table)
                             {Widget::temperature, "temperature"},
                             {Widget::version, "version"}};
 
+    const auto judged = [](WindowHarness &h, const std::function<void()> &click) {
+        h.newLines();
+        click();
+        const QList<LogLine> lines = h.newLines();
+        const bool failed = std::any_of(lines.cbegin(), lines.cend(), failedLine);
+        const bool succeeded = std::any_of(lines.cbegin(), lines.cend(), [](const LogLine &l) {
+            return l.kind == MainWindow::Success;
+        });
+        return succeeded && !failed && h.device.luminaire().address() == Serial::DefaultAddress;
+    };
+
     int operations = 0;
     int served = 0;
     QStringList failures;
@@ -119,31 +138,33 @@ void benchTurnaroundSweep(Table &table)
         h->device.setBaudRate(Operations::BaudRate);
         h->device.setLatencyTimer(UsbLatencyTimerMs);
         h->device.setReplyLatency(turnaround);
+        h->window.findChild<OperationRunner *>()->setAsker(
+            [](const QString &) { return Answer::Yes; });
         QStringList stepTimes;
         const QString serialNumber = SerialNumber::shown(h->device.luminaire().serialNumber());
+        const auto tally = [&](bool ok, qint64 start, const char *name) {
+            stepTimes.append(QString::number((wallNs() - start) / 1e9, 'f', 1));
+            ++operations;
+            if (ok)
+                ++served;
+            else
+                failures.append(QStringLiteral("%1 ms %2").arg(turnaround).arg(name));
+        };
         for (const Click &click : clicks) {
             // Each operation on its own, whatever the one before it read.
             h->setField(serialNumber);
-            h->newLines();
             const qint64 start = wallNs();
-            h->click(click.button);
-            stepTimes.append(QString::number((wallNs() - start) / 1e9, 'f', 1));
-            ++operations;
-            const QList<LogLine> lines = h->newLines();
-            const bool failed = std::any_of(lines.cbegin(), lines.cend(), failedLine);
-            const bool succeeded = std::any_of(lines.cbegin(), lines.cend(), [](const LogLine &l) {
-                return l.kind == MainWindow::Success;
-            });
-            const bool home = h->device.luminaire().address() == Serial::DefaultAddress;
-            if (succeeded && !failed && home)
-                ++served;
-            else
-                failures.append(QStringLiteral("%1 ms %2").arg(turnaround).arg(click.name));
+            tally(judged(*h, [&] { h->click(click.button); }), start, click.name);
         }
+        h->setField(serialNumber);
+        const qint64 start = wallNs();
+        const bool checked = judged(*h, [&] { h->window.checkActions()->check(); });
+        const auto last = h->window.checkActions()->lastCheck();
+        tally(checked && last && last->check && isPassing(last->check->verdict()), start, "check");
         times.append(QStringLiteral("%1 ms: %2 s").arg(turnaround).arg(stepTimes.join(u'/')));
     }
     table.goal(QStringLiteral("12 turnaround %1–%2 ms in %3 ms steps behind a %4 ms latency "
-                              "timer: request, alarm, temperature, version")
+                              "timer: request, alarm, temperature, version, check")
                    .arg(FirstMs)
                    .arg(LastMs)
                    .arg(stepMs)
@@ -154,7 +175,7 @@ void benchTurnaroundSweep(Table &table)
     if (!failures.isEmpty())
         table.note(QStringLiteral("12: failed or left at address 1: ") +
                    failures.join(QStringLiteral(", ")));
-    table.note(QStringLiteral("12: clicks at 9600 Bd, request/alarm/temperature/version: ") +
+    table.note(QStringLiteral("12: clicks at 9600 Bd, request/alarm/temperature/version/check: ") +
                times.join(QStringLiteral(", ")));
 }
 

@@ -85,9 +85,10 @@ void benchOperations(Table &table)
     }
     table.note(
         QStringLiteral("3: floor = the prescribed pauses plus the wire time of every request "
-                       "and reply, 10 bits a byte (the simulator holds each reply back for "
-                       "its request's time in whole ms, so the floor is within 0.5 ms an "
-                       "exchange of the bytes × 10 / baud rate); medians of %1 clicks each")
+                       "and reply, 10 bits a byte (the simulator answers once the request has "
+                       "crossed the line, one byte time later in whole ms, so the floor is "
+                       "within 0.1 ms an exchange of the bytes × 10 / baud rate); medians of %1 "
+                       "clicks each")
             .arg(Rounds));
     table.note(QStringLiteral("3: the window's own time before the first request reaches the "
                               "line + after the last reply has left it: %1")

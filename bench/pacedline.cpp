@@ -11,21 +11,21 @@ void LineLog::clear()
     m_holdsMs.clear();
 }
 
-QList<int> LineLog::holdsMs() const
+QList<double> LineLog::holdsMs() const
 {
     std::lock_guard lock(m_mutex);
     return m_holdsMs;
 }
 
-int LineLog::heldMs() const
+double LineLog::heldMs() const
 {
-    int sum = 0;
-    for (int ms : holdsMs())
+    double sum = 0;
+    for (double ms : holdsMs())
         sum += ms;
     return sum;
 }
 
-void LineLog::hold(int ms)
+void LineLog::hold(double ms)
 {
     std::lock_guard lock(m_mutex);
     m_holdsMs.append(ms);
@@ -38,9 +38,11 @@ double wireMs(qsizetype bytes)
 
 void paceLine(SimDevice &device, LineLog &log)
 {
+    const int byteMs = qRound(wireMs(1));
     device.setBaudRate(Operations::BaudRate);
+    device.setReplyLatency(byteMs);
     device.setTrafficCallback(
-        [&device, &log](SimDevice::Direction direction, const QByteArray &bytes, const QString &) {
+        [&log, byteMs](SimDevice::Direction direction, const QByteArray &bytes, const QString &) {
             const qint64 now = wallNs();
             if (direction == SimDevice::Direction::Sent) {
                 // Reported as the first byte goes out.
@@ -50,16 +52,14 @@ void paceLine(SimDevice &device, LineLog &log)
             }
             qint64 none = 0;
             log.firstRequestNs.compare_exchange_strong(none, now);
-            const int ms = qRound(wireMs(bytes.size() + 1));
-            device.setReplyLatency(ms);
-            log.hold(ms);
+            log.hold(wireMs(bytes.size()) + byteMs);
         });
 }
 
 double lineMs(const SimDevice &device, const LineLog &log, const QList<int> &overlapped)
 {
     double ms = 0;
-    const QList<int> holds = log.holdsMs();
+    const QList<double> holds = log.holdsMs();
     for (int i = 0; i < holds.size(); ++i) {
         if (!overlapped.contains(i))
             ms += holds.at(i);

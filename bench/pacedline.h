@@ -9,10 +9,10 @@
 #include <mutex>
 
 // The simulated luminaire paces its replies at wire speed, writing each byte as its time begins,
-// but a pty hands it the tool's request at once. Holding each reply back by the request's wire
-// time plus one byte time, in the simulator's whole milliseconds, gives the line the time a real
-// one takes. firstRequestNs and lastReplyEndNs, when zero, take when the first request arrived
-// and when the last reply's last byte went out.
+// and answers once the request's last byte has crossed the line. Holding each reply back by one
+// more byte time, in the simulator's whole milliseconds, gives the line the time a real one
+// takes. firstRequestNs and lastReplyEndNs, when zero, take when the first request arrived and
+// when the last reply's last byte went out.
 class LineLog
 {
 public:
@@ -20,14 +20,14 @@ public:
     std::atomic<qint64> lastReplyEndNs = 0;
 
     void clear();
-    // What was held for each request, in the order they arrived.
-    QList<int> holdsMs() const;
-    int heldMs() const;
-    void hold(int ms);
+    // What was held for each request, in the order they arrived: its wire time and the byte.
+    QList<double> holdsMs() const;
+    double heldMs() const;
+    void hold(double ms);
 
 private:
     mutable std::mutex m_mutex;
-    QList<int> m_holdsMs;
+    QList<double> m_holdsMs;
 };
 
 double wireMs(qsizetype bytes);

@@ -61,7 +61,7 @@ public:
     static Fault shortPayload(int bytes) { return Fault(ShortPayload, bytes); }
     static Fault latency(int ms) { return Fault(Latency, ms); }
     // The reply ms late, where ms is past the response window the protocol gives the luminaire:
-    // the tool repeats meanwhile, and the repeat, queued behind it, is answered right after.
+    // a tool that repeats meanwhile has the repeat, queued behind it, answered right after.
     static Fault late(int ms) { return Fault(Late, ms); }
     // A garbled reply as long as a frame can be, whose length byte gives it away as soon as it
     // arrives, while the luminaire is still sending the rest. On the half-duplex line a request

@@ -209,7 +209,18 @@ void SimDevice::readMaster()
 
         const auto receivedAt = Clock::now();
         const QByteArray bytes(buffer, got);
-        const QList<RequestFrame> frames = m_parser.feed(bytes);
+        // A pty hands the tool's bytes over at once; on the wire each takes a byte time, from
+        // when it arrived or when the bytes before it have crossed.
+        const Clock::duration perByte = byteTime();
+        const Clock::time_point crossingFrom = std::max(receivedAt, m_inboundUntil);
+        QList<RequestFrame> frames;
+        QList<Clock::time_point> framesEnd;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const QList<RequestFrame> ended = m_parser.feed(bytes.sliced(i, 1));
+            frames.append(ended);
+            framesEnd.insert(framesEnd.size(), ended.size(), crossingFrom + (i + 1) * perByte);
+        }
+        m_inboundUntil = crossingFrom + bytes.size() * perByte;
         bool echo = false;
         {
             std::lock_guard lock(m_mutex);
@@ -220,18 +231,19 @@ void SimDevice::readMaster()
         if (echo) {
             // Each byte comes back once it has crossed the line.
             if (m_echoPending.isEmpty())
-                m_echoDue = receivedAt + byteTime();
+                m_echoDue = crossingFrom + perByte;
             m_echoPending.append(bytes);
         }
         const bool collided = collidesAt(receivedAt);
         if (collided)
             garbleRestOfReply();
-        for (const RequestFrame &frame : frames) {
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const RequestFrame &frame = frames.at(i);
             QString meaning = Luminaire::describeRequest(frame.command, frame.data);
             if (collided)
                 meaning += QStringLiteral(" [collided with the reply being sent, not heard]");
             else if (frame.crcOk)
-                m_requests.push_back({frame, receivedAt});
+                m_requests.push_back({frame, framesEnd.at(i)});
             else
                 meaning += QStringLiteral(" [bad checksum, ignored]");
             report(Direction::Received, frame.raw, addressed("to", frame.address, meaning));
@@ -260,11 +272,11 @@ void SimDevice::startNextReply()
             m_appliedFaults.append(fault);
             if (fault.reachesLuminaire()) {
                 reply = m_luminaire.handle(frame.address, frame.command, frame.data,
-                                           toMs(request.receivedAt));
+                                           toMs(request.heardAt));
             } else if (fault.kind() == Fault::Status) {
                 Luminaire untouched = m_luminaire;
                 reply = untouched.handle(frame.address, frame.command, frame.data,
-                                         toMs(request.receivedAt));
+                                         toMs(request.heardAt));
             }
             latencyMs = m_replyLatencyMs;
         }
@@ -299,14 +311,12 @@ void SimDevice::startNextReply()
         m_output.hangUpDelayMs = fault.hangUpDelayMs();
         m_output.collides = fault.collidesWithRequests();
         m_output.meaning = meaning;
-        m_output.due =
-            request.receivedAt + std::chrono::milliseconds(steps.isEmpty() ? m_output.hangUpDelayMs
-                                                                           : steps.first().delayMs);
-        // The luminaire hears the request's last byte when its echo is back at the tool, and
-        // speaks only after it.
-        if (!m_echoPending.isEmpty())
-            m_output.due = std::max<Clock::time_point>(
-                m_output.due, m_echoDue + m_echoPending.size() * byteTime());
+        // Half duplex: whatever the delay, the luminaire never starts while the tool's bytes are
+        // still crossing the line.
+        m_output.due = std::max(
+            m_inboundUntil,
+            request.heardAt + std::chrono::milliseconds(steps.isEmpty() ? m_output.hangUpDelayMs
+                                                                        : steps.first().delayMs));
     }
 }
 

@@ -30,10 +30,12 @@
 // only a reply sent with Fault::stillSending() collides with a request that arrives meanwhile.
 // Each well-formed request (good checksum) takes the next queued fault, or else a random one if
 // random faults are on. A reply goes out as a Script: its first piece delayMs after the last byte
-// of the request arrived (plus the reply latency, except for scripted replies), each later piece
-// delayMs after the previous piece was written. A piece whose time has passed because an earlier
-// reply took longer goes out at once. With a baud rate set, every byte of every piece takes
-// 10 bit-times on the wire, and delays count from the end of the previous piece's last byte.
+// of the request has crossed the line (plus the reply latency, except for scripted replies), each
+// later piece delayMs after the previous piece was written. A piece whose time has passed because
+// an earlier reply took longer goes out at once. With a baud rate set, every byte takes 10
+// bit-times on the wire both ways: the request's last byte has crossed the line its airtime after
+// its first byte arrived (the luminaire sees the wire, never the adapter's latency timer), and
+// delays count from the end of the previous piece's last byte.
 //
 // The adapter on the tool's side can be made to behave like common field hardware: a half-duplex
 // one that hears itself hands back every byte the tool writes, at line speed and ahead of the
@@ -62,6 +64,7 @@ public:
     void modifyLuminaire(const std::function<void(Luminaire &)> &change);
 
     void setBaudRate(int baud) { setLocked(m_baudRate, std::max(baud, 0)); }
+    // Counted from the last byte of the request on the line, as the luminaire's own clock does.
     void setReplyLatency(int ms) { setLocked(m_replyLatencyMs, std::max(ms, 0)); }
     void setEcho(bool echo) { setLocked(m_echo, echo); }
     // 0 hands every byte over as soon as it is on the line.
@@ -89,7 +92,8 @@ private:
     struct Request
     {
         RequestFrame frame;
-        Clock::time_point receivedAt;
+        // When its last byte has crossed the line: what the luminaire counts its latency from.
+        Clock::time_point heardAt;
     };
 
     struct Output
@@ -152,6 +156,8 @@ private:
     Output m_output;
     // Until when the last byte of a colliding reply written so far is on the line.
     Clock::time_point m_collidingUntil;
+    // Until when the last byte the tool wrote is on the line.
+    Clock::time_point m_inboundUntil;
     bool m_masterUsable = false;
     QByteArray m_echoPending;
     Clock::time_point m_echoDue;

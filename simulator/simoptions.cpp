@@ -71,7 +71,8 @@ void SimOptions::addTo(QCommandLineParser &parser)
         {QStringLiteral("no-pacing"),
          QStringLiteral("On a pseudo-terminal, send replies at once instead of at line speed.")},
         {QStringLiteral("latency"),
-         QStringLiteral("Time the luminaire takes before it starts a reply (default 0)."),
+         QStringLiteral("Time the luminaire takes, from the last byte of a request on the "
+                        "line, before it starts its reply (default 0)."),
          QStringLiteral("ms")},
         {QStringLiteral("echo"),
          QStringLiteral("Model a half-duplex adapter that hears itself: every byte the tool "

@@ -11,10 +11,10 @@ constexpr int AddressCommand = Serial::SetAddress;
 constexpr int ModeCommand = Serial::SetLightState;
 constexpr int VersionCommand = Serial::ReadFirmwareVersion;
 
-// A luminaire that starts its answer 50 ms after the window has closed: all of it lands past
-// that window however the adapter's timer falls and however late the tool opened the window, and
-// well inside the next one.
-constexpr int PastTheWindowMs = Serial::ResponseWindowMs + 50;
+// A luminaire that starts its answer 50 ms after the tool has stopped listening for it: all of
+// it lands past that window however the adapter's timer falls and however late the tool opened
+// the window, and well inside the next one.
+constexpr int PastTheWindowMs = Serial::ResponseWindowMs + Serial::ListenOnMs + 50;
 constexpr int UsbLatencyTimerMs = 16;
 
 } // namespace

@@ -242,9 +242,10 @@ void tst_LineFaults::waitsOverlap_data()
     QTest::addColumn<Lines>("lines");
 
     const Fault ok;
-    // The answer lands 10 ms into the repeat's window; the repeat, queued behind it, is answered
-    // at once, while the tool waits for the measurement.
-    const Fault pastItsWindow = Fault::latency(Serial::ResponseWindowMs + 10);
+    // The answer lands some 10 ms into the repeat's window, after the tool has stopped listening
+    // for it; the repeat, queued behind it, is answered at once, while the tool waits for the
+    // measurement.
+    const Fault pastItsWindow = Fault::latency(Serial::ResponseWindowMs + Serial::ListenOnMs + 20);
     const int guard = Serial::LateAnswerGuardMs;
     const int quiet = Serial::QuietGapMs;
     const int slack = 100;

@@ -470,6 +470,13 @@ void tst_Simulator::pacingAndLatency()
     received = port.receive(reply.size());
     QCOMPARE(received.bytes, reply);
     QVERIFY2(received.firstMs >= 120, qPrintable(QString::number(received.firstMs)));
+
+    // The luminaire counts its latency from the last byte of the request on the line: the
+    // 15-byte address request takes 15.6 ms at 9600 Bd after its first byte.
+    sim.setBaudRate(9600);
+    QVERIFY(port.send(request(0, 0xAD, serial + '\x00')));
+    received = port.receive(1);
+    QVERIFY2(received.firstMs >= 120 + 15, qPrintable(QString::number(received.firstMs)));
 }
 
 // The tool hears its request back at line speed, then the luminaire's reply.

@@ -13,10 +13,72 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <unistd.h>
 
 static const QByteArray serialNumber = hex("0123456789ABCDEF");
 static const QByteArray serialReply = WireFrame::reply(0, 0x33, 0, serialNumber);
+
+static double lineMs(qsizetype bytes)
+{
+    return bytes * Serial::BitsPerByte * 1000 / 9600.0;
+}
+
+// When each request and each reply was on the line at 9600 Bd, as the luminaire's side sees it.
+class WireTimes
+{
+public:
+    explicit WireTimes(SimDevice &device)
+        : m_device(device)
+    {
+        m_clock.start();
+        device.setTrafficCallback(
+            [this](SimDevice::Direction direction, const QByteArray &bytes, const QString &) {
+                if (bytes.isEmpty())
+                    return;
+                const double startMs = m_clock.nsecsElapsed() / 1e6;
+                std::lock_guard lock(m_mutex);
+                const Span span{startMs, startMs + lineMs(bytes.size()), bytes};
+                (direction == SimDevice::Direction::Received ? m_requests : m_replies).append(span);
+            });
+    }
+    ~WireTimes() { m_device.setTrafficCallback({}); }
+
+    // Repeats that went out while a reply was on the line: on a real one both are garbled. The
+    // next command follows an answer closely, where the simulator's pacing is only as good as its
+    // thread's timing.
+    int repeatsIntoAnswers() const
+    {
+        std::lock_guard lock(m_mutex);
+        int count = 0;
+        for (qsizetype i = 1; i < m_requests.size(); ++i) {
+            const Span &request = m_requests.at(i);
+            if (request.bytes != m_requests.at(i - 1).bytes)
+                continue;
+            for (const Span &reply : m_replies) {
+                if (request.fromMs < reply.untilMs && reply.fromMs < request.untilMs)
+                    ++count;
+            }
+        }
+        return count;
+    }
+
+private:
+    struct Span
+    {
+        double fromMs;
+        double untilMs;
+        QByteArray bytes;
+    };
+
+    SimDevice &m_device;
+    QElapsedTimer m_clock;
+    mutable std::mutex m_mutex;
+    QList<Span> m_requests;
+    QList<Span> m_replies;
+};
 
 class tst_Transact : public QObject
 {
@@ -27,6 +89,8 @@ private slots:
     void exchange();
     void windowEdge_data();
     void windowEdge();
+    void lateByTheToolsClock_data();
+    void lateByTheToolsClock();
     void nextExchangeWaits_data();
     void nextExchangeWaits();
     void closedPort();
@@ -170,20 +234,18 @@ void tst_Transact::windowEdge_data()
     QTest::addColumn<int>("latencyTimerMs");
     QTest::addColumn<bool>("echo");
 
-    // A reply still on the line when the window closes, none of it handed over yet, meets the
+    // A reply still on the line when the repeat goes out, none of it handed over yet, meets the
     // repeat on the half-duplex line: an echoing adapter shows the collision, mixing the repeat
     // into the reply, so with echo those turnarounds are left out.
     const auto meetsTheRepeat = [](int turnaround, int timer) {
-        const auto lineMs = [](qsizetype bytes) {
-            return int(std::ceil(bytes * Serial::BitsPerByte * 1000 / 9600.0));
-        };
-        const int replyMs = lineMs(serialReply.size());
-        const int repeatMs = lineMs(Serial::buildRequest(0, Serial::ReadSerialNumber, {}).size());
-        return turnaround + replyMs > Serial::ResponseWindowMs &&
-               turnaround + timer > Serial::ResponseWindowMs - 5 &&
-               turnaround < Serial::ResponseWindowMs + repeatMs + 10;
+        const int repeatAtMs = Serial::ResponseWindowMs + Serial::ListenOnMs;
+        const int replyMs = int(std::ceil(lineMs(serialReply.size())));
+        const int repeatMs =
+            int(std::ceil(lineMs(Serial::buildRequest(0, Serial::ReadSerialNumber, {}).size())));
+        return turnaround + replyMs > repeatAtMs && turnaround + timer > repeatAtMs - 5 &&
+               turnaround < repeatAtMs + repeatMs + 10;
     };
-    for (int turnaround : {440, 475, 480, 485, 495, 505, 540}) {
+    for (int turnaround : {440, 475, 480, 485, 495, 505, 540, 575}) {
         for (int timer : {0, Serial::AdapterLatencyMs}) {
             for (bool echo : {false, true}) {
                 if (echo && meetsTheRepeat(turnaround, timer))
@@ -198,8 +260,9 @@ void tst_Transact::windowEdge_data()
 }
 
 // A luminaire answering at every turnaround across the window's edge, at 9600 Bd, is served: in
-// its own window when its first byte reaches the tool within it, even if the adapter hands over
-// the rest later; in the repeat's window when it comes after.
+// its own window when its first byte reaches the tool within it or while the tool still listens
+// before the repeat, even if the adapter hands over the rest later; in the repeat's window when
+// it comes after.
 void tst_Transact::windowEdge()
 {
     QFETCH(int, turnaroundMs);
@@ -218,12 +281,82 @@ void tst_Transact::windowEdge()
 
     QCOMPARE(r.code, Serial::Ok);
     QCOMPARE(r.payload, serialNumber);
-    // Between these the first byte may reach the tool on either side of the window's end.
+    // Between these the first byte may reach the tool on either side of the repeat.
     constexpr int SchedulingMs = 10;
-    if (turnaroundMs + latencyTimerMs + SchedulingMs <= Serial::ResponseWindowMs)
+    const int repeatAtMs = Serial::ResponseWindowMs + Serial::ListenOnMs;
+    if (turnaroundMs + latencyTimerMs + SchedulingMs <= repeatAtMs)
         QCOMPARE(r.attempts, 1);
-    if (turnaroundMs >= Serial::ResponseWindowMs + SchedulingMs)
+    if (turnaroundMs >= repeatAtMs + SchedulingMs)
         QCOMPARE(r.attempts, 2);
+}
+
+void tst_Transact::lateByTheToolsClock_data()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<bool>("echo");
+    for (int latency : {455, 470, 485, 495, 505}) {
+        for (bool echo : {false, true}) {
+            QTest::addRow("%d ms, %s", latency, echo ? "echo" : "no echo") << latency << echo;
+        }
+    }
+}
+
+// A luminaire that answers late in its window, counted from the last byte of its request on the
+// line, behind an adapter that holds what it receives for a tick: its answer starts as the tool's
+// window, counted from the write, would have ended. Every command is answered at its first
+// attempt, with no repeat sent into an answer; one just past its window is served too, never
+// meeting a repeat on the line. A command given another's answer would fail its echo check.
+void tst_Transact::lateByTheToolsClock()
+{
+    QFETCH(int, latencyMs);
+    QFETCH(bool, echo);
+
+    SimDevice device;
+    device.setBaudRate(9600);
+    device.setLatencyTimer(Serial::AdapterLatencyMs);
+    device.setReplyLatency(latencyMs);
+    device.setEcho(echo);
+    device.modifyLuminaire([](Luminaire &l) { l.setMeasurementMs(0); });
+    const WireTimes wire(device);
+    Serial serial;
+    QVERIFY(serial.openComPort(device.portName(), 9600));
+
+    const QByteArray ownSerial = device.luminaire().serialNumber();
+    const qint16 temperature = device.luminaire().temperature();
+    const QByteArray wasOff(1, char(Serial::LightOff));
+    QByteArray sixteenths;
+    sixteenths.append(char(temperature & 0xFF)).append(char(quint16(temperature) >> 8));
+    struct Step
+    {
+        const char *name;
+        std::function<Serial::Result()> run;
+        std::optional<QByteArray> payload;
+    };
+    const Step steps[] = {
+        {"work address", [&] { return serial.setAddress(ownSerial, Serial::WorkAddress); }, {}},
+        {"alarm", [&] { return serial.setLightState(Serial::WorkAddress, Serial::LightAlarm); },
+         wasOff},
+        {"start measuring", [&] { return serial.startTempMeasurement(Serial::WorkAddress); }, {}},
+        {"temperature", [&] { return serial.readTemperature(Serial::WorkAddress); }, sixteenths},
+        {"version", [&] { return serial.readFirmwareVersion(Serial::WorkAddress); }, {}},
+        {"reset", [&] { return serial.setAddress(ownSerial, Serial::DefaultAddress); }, {}},
+    };
+
+    int requests = 0;
+    for (const Step &step : steps) {
+        const Serial::Result r = step.run();
+        QVERIFY2(r.code == Serial::Ok, step.name);
+        if (step.payload)
+            QCOMPARE(r.payload, *step.payload);
+        if (latencyMs <= Serial::ResponseWindowMs)
+            QVERIFY2(r.attempts == 1, step.name);
+        requests += r.attempts;
+    }
+
+    QCOMPARE(device.receivedFrames().size(), requests);
+    QCOMPARE(wire.repeatsIntoAnswers(), 0);
+    QCOMPARE(device.luminaire().address(), quint8(Serial::DefaultAddress));
+    QCOMPARE(device.luminaire().lightMode(), quint8(Serial::LightAlarm));
 }
 
 void tst_Transact::nextExchangeWaits_data()

@@ -144,15 +144,18 @@ Serial::Result Serial::receiveOnce(uchar command)
     Result result;
     QByteArray buffer;
     QByteArrayView echo = sentRequest;
-    windowEndMs = clock.elapsed() + ResponseWindowMs;
+    // The luminaire starts counting only once the request has crossed the line: the bytes are
+    // handed to the adapter now and take their airtime on the wire.
+    windowEndMs = clock.elapsed() + lineMs(sentRequest.size()) + ResponseWindowMs;
+    qint64 frameHeardMs = NeverMs;
 
     for (;;) {
         // The window times the luminaire's answer, not the adapter's delivery of it: a frame that
         // began within it is read on while its bytes keep coming.
         const qint64 closeAtMs =
-            buffer.isEmpty()
-                ? windowEndMs
-                : qMax(windowEndMs, qMin(lastByteMs + QuietGapMs, lateFrameLimitMs(buffer)));
+            buffer.isEmpty() ? windowEndMs + ListenOnMs
+                             : qMax(windowEndMs, qMin(lastByteMs + QuietGapMs,
+                                                      lateFrameLimitMs(buffer, frameHeardMs)));
         const qint64 now = clock.elapsed();
         if (now >= closeAtMs)
             break;
@@ -184,6 +187,10 @@ Serial::Result Serial::receiveOnce(uchar command)
                           buffer.size() == declaredSize(buffer);
             return result;
         }
+        if (buffer.isEmpty())
+            frameHeardMs = NeverMs;
+        else if (frameHeardMs == NeverMs)
+            frameHeardMs = lastByteMs;
     }
     qCDebug(lcLine, "+%lld ms window closed", sinceSentMs());
 
@@ -200,21 +207,28 @@ int Serial::declaredSize(const QByteArray &buffer)
 }
 
 // However long a frame that started in time takes to arrive, it is on the line no longer than
-// its declared length takes at line speed, and in the tool one adapter tick after that.
-qint64 Serial::lateFrameLimitMs(const QByteArray &buffer) const
+// its declared length takes at line speed, and in the tool one adapter tick after that. One first
+// heard while the line was heard on past the window started no later than it was heard.
+qint64 Serial::lateFrameLimitMs(const QByteArray &buffer, qint64 frameHeardMs) const
+{
+    return qMax(windowEndMs, frameHeardMs) + lineMs(declaredSize(buffer)) + AdapterLatencyMs;
+}
+
+qint64 Serial::lineMs(qsizetype bytes) const
 {
     const qint64 baudRate = qMax<qint64>(1, port->baudRate());
-    const qint64 lineMs =
-        (qint64(declaredSize(buffer)) * BitsPerByte * 1000 + baudRate - 1) / baudRate;
-    return windowEndMs + lineMs + AdapterLatencyMs;
+    return (qint64(bytes) * BitsPerByte * 1000 + baudRate - 1) / baudRate;
 }
 
 // Judged by time and the line alone: what the luminaire puts in an answer's address byte, or in
 // the address command's payload, is left open, so neither can tell which request it answers.
+// An answer that starts arriving while the tool still hears on past the window is that window's,
+// so the silence that keeps late answers out counts from the end of that time.
 void Serial::settleLine()
 {
-    dropUntilQuiet(windowEndMs, LateAnswerGuardMs,
-                   windowEndMs + LateAnswerGuardMs + QuietWaitLimitMs);
+    const qint64 heardUntilMs = windowEndMs + ListenOnMs;
+    dropUntilQuiet(heardUntilMs, LateAnswerGuardMs,
+                   heardUntilMs + LateAnswerGuardMs + QuietWaitLimitMs);
     unsettled = false;
 }
 

@@ -97,6 +97,8 @@ public:
     static constexpr int TemperatureReplySize = 2;
     static constexpr int FirmwareVersionReplySize = 1;
 
+    // The luminaire's time to answer, by its own clock: from when the request's last byte has
+    // crossed the line.
     static constexpr int ResponseWindowMs = 500;
     static constexpr int WriteWaitMs = 500;
     static constexpr int Attempts = 3;
@@ -111,10 +113,15 @@ public:
     static constexpr int QuietGapMs = 25;
     // Start bit, 8 data bits, stop bit.
     static constexpr int BitsPerByte = 10;
+    // A window with nothing of an answer in it is heard on this long before the repeat goes out:
+    // an answer begun on the line just before the window closed may still sit in the adapter for
+    // one tick, and the line has to be quiet before a request anyway. What starts arriving then
+    // is that window's answer, not the repeat's.
+    static constexpr int ListenOnMs = AdapterLatencyMs + QuietGapMs;
     // After an exchange that needed a repeat or got no valid answer, answers to its requests may
     // still come, some just after a window closed. The next request waits until the last window
-    // has run out and the line has then been quiet this long: an answer up to a whole window
-    // late is dropped, not taken for the next request's.
+    // and the time heard on past it have run out and the line has then been quiet this long: an
+    // answer up to a whole window late is dropped, not taken for the next request's.
     static constexpr int LateAnswerGuardMs = ResponseWindowMs;
     // A line that never falls quiet holds a request for at most one window, and the request after
     // an unsettled exchange for at most one window more than the guard.
@@ -180,8 +187,10 @@ private:
     // The size of the frame that starts the buffer, by its length byte; until that is in, the
     // largest a frame can be.
     static int declaredSize(const QByteArray &buffer);
-    // When a window holding the start of a frame closes at the latest.
-    qint64 lateFrameLimitMs(const QByteArray &buffer) const;
+    // When a window holding the start of a frame, heard at frameHeardMs, closes at the latest.
+    qint64 lateFrameLimitMs(const QByteArray &buffer, qint64 frameHeardMs) const;
+    // How long bytes take on the line at the port's speed, rounded up to whole milliseconds.
+    qint64 lineMs(qsizetype bytes) const;
     // Now, rounded up to the next millisecond: silence counted in whole milliseconds from bytes
     // heard is never shorter than it claims.
     qint64 heardNowMs() const { return (clock.nsecsElapsed() + 999'999) / 1'000'000; }
