@@ -75,7 +75,16 @@ QString Check::nextDue(const QDate &date)
 
 QString Check::noNextDue()
 {
-    return QStringLiteral("Следующая проверка не назначена: светильник проверку не прошёл");
+    return QStringLiteral("Следующая проверка не назначена: светильник не годен — его нужно "
+                          "отремонтировать или заменить и проверить снова");
+}
+
+QString Check::notCompleted(const QStringList &steps)
+{
+    return QStringLiteral("Проверка не завершена: не выполнено — %1. Светильник не признан ни "
+                          "годным, ни негодным: он не ответил на эти шаги или проверку прервали. "
+                          "Следующая проверка не назначена — проверку нужно повторить")
+        .arg(steps.isEmpty() ? QStringLiteral("ни одного шага") : steps.join(QStringLiteral(", ")));
 }
 
 QString Check::checkedBy()
@@ -213,6 +222,11 @@ QString Check::saveCertificateTitle()
 QString Check::certificateFileName(const QString &serialNumber, const QDate &date)
 {
     return QStringLiteral("протокол-%1-%2").arg(serialNumber, TimeFormat::fileDate(date));
+}
+
+QString Check::namesTaken(const QString &base)
+{
+    return QStringLiteral("все имена %1-….pdf заняты").arg(base);
 }
 
 QString Check::certificateSaved(const QString &path)

@@ -114,7 +114,7 @@ QString CheckStep::name() const
     return {};
 }
 
-QString CheckStep::valueText() const
+QString CheckStep::valueText(bool decimalComma) const
 {
     switch (kind) {
     case Kind::Firmware:
@@ -122,7 +122,8 @@ QString CheckStep::valueText() const
             return *version;
         return versionUnsupported ? Texts::Check::versionUnsupported() : Texts::Check::notRead();
     case Kind::Temperature:
-        return celsius ? Texts::Check::temperatureValue(*celsius) : Texts::Check::notRead();
+        return celsius ? Texts::Check::temperatureValue(*celsius, decimalComma)
+                       : Texts::Check::notRead();
     case Kind::Mode:
         if (!modeSet)
             return Texts::Check::modeNotSet();
@@ -137,7 +138,7 @@ QString CheckStep::valueText() const
     return {};
 }
 
-QString CheckStep::limitsText() const
+QString CheckStep::limitsText(bool decimalComma) const
 {
     switch (kind) {
     case Kind::Firmware:
@@ -147,7 +148,7 @@ QString CheckStep::limitsText() const
             return Texts::Check::minimumVersion(minimumVersion);
         return Texts::Check::anyVersion();
     case Kind::Temperature:
-        return Texts::Check::temperatureLimits(minimum, maximum, band);
+        return Texts::Check::temperatureLimits(minimum, maximum, band, decimalComma);
     case Kind::Mode:
         return question.isEmpty() ? Texts::Check::modeAnswered() : Texts::Check::confirmedByEye();
     case Kind::FinalMode:
