@@ -19,6 +19,8 @@ inline const QString jsonRefused =
     QStringLiteral("План проверки %1 не принят: строка %2, столбец %3: ошибка JSON: ");
 inline const QString dueColumns =
     QStringLiteral("Последняя проверка;Итог проверки;Следующая проверка");
+inline const QString dueHeader =
+    QStringLiteral("Место\tСерийный номер\tИтог проверки\tСрок проверки");
 inline const QString alarmQuestion = QStringLiteral("Светильник горит в режиме «Тревога (100%)»?");
 
 } // namespace Expected

@@ -75,7 +75,7 @@ CliOptions::CliOptions()
                          m_certificate,
                          m_technician,
                          m_due});
-    m_parser.addPositionalArgument(QStringLiteral("commands"),
+    m_parser.addPositionalArgument(QStringLiteral("команды"),
                                    Texts::Cli::commandsArgument(CliSession::commandNames()),
                                    QStringLiteral("COMMAND..."));
 }
@@ -121,6 +121,13 @@ QString CliOptions::parse(const QStringList &given)
         } else {
             arguments << argument;
         }
+    }
+    // A negative number of days would pass for an option of its own.
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        const QString &next = arguments.at(i + 1);
+        if (arguments.at(i) == QLatin1String("--due") && next.size() > 1 &&
+            next.startsWith(QLatin1Char('-')) && next.at(1).isDigit())
+            return Texts::Check::badDueDays(next);
     }
     if (!m_parser.parse(arguments))
         return m_parser.errorText();
@@ -317,6 +324,9 @@ QString CliOptions::checkCheck()
     } else if (m_session.plan->asksQuestions() && !CliQuestions::canAsk()) {
         return Texts::Check::confirmNeeded();
     }
+    // An empty folder would write no certificate and say nothing of it.
+    if (m_parser.isSet(m_certificate) && m_parser.value(m_certificate).trimmed().isEmpty())
+        return Texts::Check::noCertificateFolder();
     m_session.certificateFolder = m_parser.value(m_certificate);
     if (m_parser.isSet(m_technician)) {
         const QString name = m_parser.value(m_technician);
