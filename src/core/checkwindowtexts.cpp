@@ -138,6 +138,11 @@ QString Check::dueFilterDays()
     return QStringLiteral(" дн.");
 }
 
+QString Check::dueFilterOverdue()
+{
+    return QStringLiteral("включая просроченные");
+}
+
 QString Check::dueFilterTip()
 {
     return QStringLiteral("Светильники, которые пора проверить в ближайшие дни, и просроченные");
@@ -150,22 +155,22 @@ QString Check::menu()
 
 QString Check::checkAction()
 {
-    return QStringLiteral("Проверить светильник");
+    return QStringLiteral("&Проверить светильник");
 }
 
 QString Check::planAction()
 {
-    return QStringLiteral("План проверки…");
+    return QStringLiteral("П&лан проверки…");
 }
 
 QString Check::technicianAction()
 {
-    return QStringLiteral("Имя техника…");
+    return QStringLiteral("&Имя техника…");
 }
 
 QString Check::saveCertificateAction()
 {
-    return QStringLiteral("Сохранить протокол…");
+    return QStringLiteral("&Сохранить протокол…");
 }
 
 QString Check::questionTitle()

@@ -537,6 +537,7 @@ QString overdue(int days);
 QString dueIn(int days);
 QString dueFilter();
 QString dueFilterDays();
+QString dueFilterOverdue();
 QString dueFilterTip();
 
 // The window and the register window.
