@@ -22,6 +22,8 @@ inline const QString dueColumns =
 inline const QString checkEnded = QStringLiteral("Проверка прервана: ");
 inline const QString questionSkipped = QStringLiteral("вопрос пропущен");
 inline const QString otherLuminaire = QStringLiteral("На линии светильник ");
+inline const QString dueHeader =
+    QStringLiteral("Место\tСерийный номер\tИтог проверки\tСрок проверки");
 inline const QString alarmQuestion = QStringLiteral("Светильник горит в режиме «Тревога (100%)»?");
 
 } // namespace Expected

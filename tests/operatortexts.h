@@ -214,23 +214,40 @@ inline const QString certificateRefused =
 
 // The handover report.
 inline const QString handoverTitle = QStringLiteral("Передача светильников");
-inline const QString handoverHeaders[] = {QStringLiteral("Место"), QStringLiteral("Серийный номер"),
-                                          QStringLiteral("Прошивка"), QStringLiteral("Режим"),
-                                          QStringLiteral("Примечание")};
+inline const QString handoverHeaders[] = {
+    QStringLiteral("Место"), QStringLiteral("Серийный номер"), QStringLiteral("Прошивка"),
+    QStringLiteral("Режим"), QStringLiteral("Температура,"),   QStringLiteral("Примечание")};
 inline QString pageOf(int page, int pages)
 {
     return QStringLiteral("Страница %1 из %2").arg(page).arg(pages);
 }
 inline const QString resultFine = QStringLiteral("в порядке");
-inline const QString resultNoAnswer = QStringLiteral("нет ответа");
-inline const QString resultAdapterLost = QStringLiteral("адаптер отключён, проверка не завершена");
-inline const QString resultNoise = QStringLiteral("помехи на линии");
-inline const QString resultGarbled = QStringLiteral("неверный ответ");
-inline const QString resultRefused = QStringLiteral("светильник сообщил об ошибке: ");
+inline const QString resultNoAnswer = QStringLiteral("светильник не ответил — нужен осмотр");
+inline const QString resultAdapterLost =
+    QStringLiteral("проверка прервана не по вине светильника — её нужно повторить");
+inline const QString resultNoise =
+    QStringLiteral("ответ светильника искажён помехами — проверку нужно повторить");
+inline const QString resultGarbled =
+    QStringLiteral("ответ светильника не распознан — проверку нужно повторить");
+inline const QString resultRefused =
+    QStringLiteral("светильник сообщил о неисправности — нужен ремонт: ");
 inline const QString resultAddressNotReset =
-    QStringLiteral("адрес не сброшен, светильник может остаться на адресе 1");
+    QStringLiteral("работа светильника после проверки не подтверждена — нужна повторная проверка");
 inline const QString resultNoVersion =
     QStringLiteral("в порядке, замечание: прошивка не сообщает версию");
+inline QString handoverTotals(int luminaires, int fit, int remarks, int notFit, int notChecked,
+                              int overdue, int neverChecked)
+{
+    return QStringLiteral("Светильников: %1. Годны: %2. Годны с замечаниями: %3. Не годны: %4. "
+                          "Проверка не завершена: %5. Срок проверки истёк: %6. Не проверялись: %7.")
+        .arg(luminaires)
+        .arg(fit)
+        .arg(remarks)
+        .arg(notFit)
+        .arg(notChecked)
+        .arg(overdue)
+        .arg(neverChecked);
+}
 inline const QString handedOver = QStringLiteral("Передал (техник)");
 inline const QString received = QStringLiteral("Принял (заказчик)");
 

@@ -9,6 +9,7 @@
 #include "metatypes.h"
 #include "programrun.h"
 #include "serial.h"
+#include "serialnumber.h"
 #include "simdevice.h"
 #include "windowharness.h"
 
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -549,6 +551,9 @@ void tst_Check::certificates()
     file.write(plan(R"("modes": [{"mode": "alarm"}])"));
     file.close();
     SimDevice device;
+    // Under the usual umask a certificate is for everyone to read, as the window's are.
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     for (int run = 1; run <= 2; ++run) {
         const CliResult result =
             runCli(device, {"--plan", planPath, "--place", "Корпус 2", "--technician",
@@ -560,6 +565,9 @@ void tst_Check::certificates()
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     QCOMPARE(files.size(), 2);
     QVERIFY(files.at(0).contains(serialHex));
+    for (const QString &name : files)
+        QCOMPARE(QFile::permissions(QDir(folder).filePath(name)) & 0x0777,
+                 QFileDevice::Permissions(0x0644));
     const QString text = pdfText(QDir(folder).filePath(files.at(0)));
     for (const QString &expected :
          {Expected::certificateTitle, shownSerial, QStringLiteral("Корпус 2"),
@@ -708,7 +716,8 @@ void tst_Check::dueAndOverdue()
     QVERIFY2(report.writePdf(reportPath), qPrintable(report.errorString()));
     const QString reportText = pdfText(reportPath);
     QVERIFY2(reportText.contains(QStringLiteral("не годен")), qPrintable(reportText));
-    QVERIFY(reportText.contains(today.addDays(65).toString(QStringLiteral("dd.MM.yyyy"))));
+    // The customer is told what to do with it, not the date of a pass that no longer holds.
+    QVERIFY(!reportText.contains(today.addDays(65).toString(QStringLiteral("dd.MM.yyyy"))));
 
     // talvera-cli lists them by the day it runs: records made relative to the real one.
     const QString cliPath = m_dir.filePath(QStringLiteral("due-cli.sqlite"));
@@ -735,6 +744,30 @@ void tst_Check::dueAndOverdue()
                  .value(QLatin1String("overdue"))
                  .toBool(),
              false);
+
+    // As the technician reads it: columns titled, no place shown as a blank, and overdue only
+    // where the date has gone by; a luminaire found not fit is listed for its verdict.
+    {
+        LuminaireRegister cli;
+        QVERIFY(cli.open(cliPath));
+        QVERIFY(cli.record(checkOn(serial(4), now.addDays(-100), Verdict::Fit, 365)));
+        QVERIFY(cli.record(checkOn(serial(4), now.addDays(-1), Verdict::NotFit, 365)));
+    }
+    ProgramRun plain(QStringLiteral(TALVERA_CLI), {"--register", cliPath, "--due", "30"},
+                     cliEnvironment());
+    QVERIFY(plain.process().waitForFinished(30000));
+    QCOMPARE(plain.process().exitCode(), 0);
+    const QStringList lines = plain.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.first(), Expected::dueHeader);
+    for (const QString &line : lines) {
+        QVERIFY2(!line.startsWith(QLatin1Char('\t')), qPrintable(line));
+        const QString serialShown = SerialNumber::shown(serial(1));
+        QCOMPARE(line.endsWith(QStringLiteral(" (просрочена)")), line.contains(serialShown));
+    }
+    QVERIFY2(lines.at(3).contains(SerialNumber::shown(serial(4))) &&
+                 lines.at(3).contains(QStringLiteral("\tне годен\t")),
+             qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 // A register written before checks existed takes them, its operations kept.

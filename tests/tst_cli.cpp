@@ -131,6 +131,7 @@ private slots:
     void stopSignalPutsLuminaireBack();
     void information_data();
     void information();
+    void helpInRussian();
     void portWithSpaces();
     void portListAsJson();
 };
@@ -480,33 +481,41 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("unknown option")
         << QStringList{"--colour", "serial"} << true << "Неизвестный параметр «colour»";
     QTest::newRow("unknown command")
-        << QStringList{"serial", "dim"} << true << "unknown command \"dim\"";
+        << QStringList{"serial", "dim"} << true << "неизвестная команда «dim»";
     QTest::newRow("serial number short")
         << QStringList{"--serial", "0123 4567 89AB CDE", "alarm"} << true
-        << "--serial \"0123 4567 89AB CDE\" is not a serial number";
+        << "--serial «0123 4567 89AB CDE» — не серийный номер";
     QTest::newRow("serial number with dashes")
-        << QStringList{"--serial", "0123-4567-89AB-CDEF", "alarm"} << true
-        << "is not a serial number";
+        << QStringList{"--serial", "0123-4567-89AB-CDEF", "alarm"} << true << "— не серийный номер";
     QTest::newRow("serial number the window shows after a failure")
         << QStringList{"--serial", Expected::noAnswerField, "version"} << true
-        << "is not a serial number";
+        << "— не серийный номер";
     QTest::newRow("addressed before the serial number is known")
         << QStringList{"alarm", "serial"} << true
-        << "alarm needs --serial or the serial command before it";
-    QTest::newRow("no command") << QStringList{} << true << "no command given";
-    QTest::newRow("no port") << QStringList{"serial"} << false << "--port is required";
+        << "alarm: нужен --serial или команда serial перед ней";
+    QTest::newRow("no command") << QStringList{} << true << "не указана команда";
+    QTest::newRow("no port") << QStringList{"serial"} << false << "для команд нужен --port";
     QTest::newRow("port without a name")
         << QStringList{"--port"} << false << "Отсутствует значение после «--port»";
     QTest::newRow("due without a register")
-        << QStringList{"--no-register", "--due"} << false << "--no-register records nothing";
+        << QStringList{"--no-register", "--due"} << false << "--no-register ничего не записывает";
     QTest::newRow("ports listed with commands")
-        << QStringList{"--list-ports", "serial"} << true << "--list-ports takes no port";
+        << QStringList{"--list-ports", "serial"} << true << "--list-ports не принимает ни порта";
     // The last one winning unnoticed might name the wrong port or luminaire.
-    QTest::newRow("port given twice")
-        << QStringList{"--port", "/dev/ttyUSB9", "serial"} << true << "--port given more than once";
+    QTest::newRow("port given twice") << QStringList{"--port", "/dev/ttyUSB9", "serial"} << true
+                                      << "--port указан больше одного раза";
     QTest::newRow("serial number given twice")
         << QStringList{"--serial", serialText, "--serial", "0123 4567 89AB CDEE", "alarm"} << true
-        << "--serial given more than once";
+        << "--serial указан больше одного раза";
+    // A negative number of days is no option of its own.
+    QTest::newRow("due days negative")
+        << QStringList{"--due", "-5"} << false << "--due «-5»: укажите число дней от 0 до 3660";
+    QTest::newRow("due days negative, joined")
+        << QStringList{"--due=-5"} << false << "--due «-5»: укажите число дней от 0 до 3660";
+    // An empty folder would check the luminaire and write no certificate without a word.
+    QTest::newRow("certificate folder empty")
+        << QStringList{"--confirm", "yes", "--certificate", "", "check"} << true
+        << "--certificate: укажите папку для протоколов проверки";
 }
 
 void tst_Cli::usageErrors()
@@ -612,6 +621,8 @@ void tst_Cli::information_data()
     QTest::addColumn<QString>("output");
 
     QTest::newRow("help") << QStringList{"--help"} << "talvera-cli --port /dev/ttyUSB0 --json";
+    QTest::newRow("help, every command")
+        << QStringList{"--help"} << "  check         проверить светильник по плану проверки";
     QTest::newRow("version") << QStringList{"--version"} << "talvera-cli " TALVERA_VERSION "\n";
     QTest::newRow("ports") << QStringList{"--list-ports"} << "";
 }
@@ -625,6 +636,32 @@ void tst_Cli::information()
     QCOMPARE(cli.finish(), 0);
     QVERIFY2(cli.output().contains(output), qPrintable(cli.output()));
     QCOMPARE(cli.errorOutput(), QString());
+}
+
+// The help speaks to the technician in Russian, names every command and every exit status the
+// tool can end with.
+void tst_Cli::helpInRussian()
+{
+    Cli cli({"--help"});
+    QCOMPARE(cli.finish(), 0);
+    const QString help = cli.output();
+    for (const char *command :
+         {"serial", "off", "standby", "alarm", "temperature", "version", "check"}) {
+        const QRegularExpression listed(QStringLiteral("^  %1 +\\S").arg(QLatin1String(command)),
+                                        QRegularExpression::MultilineOption);
+        QVERIFY2(help.contains(listed), command);
+    }
+    for (int status : {0, 1, 2, 3, 4, 5, 6, 7, 8, 130}) {
+        const QRegularExpression documented(QStringLiteral("^  %1 +\\S").arg(status),
+                                            QRegularExpression::MultilineOption);
+        QVERIFY2(help.contains(documented), qPrintable(QString::number(status)));
+    }
+    // Every sentence of its own in Russian: no line of English words, options and examples aside.
+    static const QRegularExpression english(QStringLiteral("\\b(the|and|or|to|is|with)\\b"));
+    for (const QString &line : help.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().startsWith(QLatin1String("talvera-cli")))
+            QVERIFY2(!line.contains(english), qPrintable(line));
+    }
 }
 
 // As the window takes a port name: pasted with spaces around it, it still names the port.

@@ -30,12 +30,12 @@ const QString contact = printed(LogKind::Info, Expected::contact);
 const QString reset = printed(LogKind::Info, Expected::addressReset);
 const QString interrupted = printed(LogKind::Error, Expected::interrupted);
 const QStringList stoppedAtContact{contact, interrupted, reset};
-const QString lostOutputText = QStringLiteral("talvera-cli: the output cannot be written (%1): "
-                                              "stopping; the rest of the log follows here");
+const QString lostOutputText = QStringLiteral(
+    "talvera-cli: вывод не записывается (%1): запуск останавливается; остаток журнала — здесь");
 
 QString stoppedBy(const char *name)
 {
-    return QStringLiteral("talvera-cli: stopped by ") + QLatin1String(name);
+    return QStringLiteral("talvera-cli: остановлено сигналом ") + QLatin1String(name);
 }
 
 // The chained run, request by request, as the luminaire receives them. A stop that comes while

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -114,9 +115,17 @@ void tst_MainWindow::menu()
     QList<QPair<QString, QKeySequence>> entries;
     for (QAction *menuAction : bar->actions()) {
         menus.append(plain(menuAction->text()));
+        // Each entry reached from the keyboard by a letter of its own in its menu.
+        QSet<QChar> letters;
         for (QAction *entry : menuAction->menu()->actions()) {
-            if (!entry->isSeparator())
-                entries.append({plain(entry->text()), entry->shortcut()});
+            if (entry->isSeparator())
+                continue;
+            entries.append({plain(entry->text()), entry->shortcut()});
+            const qsizetype at = entry->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < entry->text().size(), qPrintable(entry->text()));
+            const QChar letter = entry->text().at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(entry->text()));
+            letters.insert(letter);
         }
     }
     QCOMPARE(menus, (QStringList{QStringLiteral("Журнал"), QStringLiteral("Реестр"),

@@ -764,11 +764,11 @@ void tst_Register::exportPeriod_data()
     QTest::newRow("one day") << QStringList{"--since", "2024-05-31", "--until", "31.05.2024"} << 0
                              << QStringList{"C"} << QString();
     QTest::newRow("no such day") << QStringList{"--since", "2024-02-30"} << 2 << QStringList{}
-                                 << "--since \"2024-02-30\" is not a date";
+                                 << "--since «2024-02-30» — не дата";
     QTest::newRow("slashes") << QStringList{"--until", "31/05/2024"} << 2 << QStringList{}
-                             << "--until \"31/05/2024\" is not a date";
+                             << "--until «31/05/2024» — не дата";
     QTest::newRow("backwards") << QStringList{"--since", "2024-06-01", "--until", "2024-05-01"} << 2
-                               << QStringList{} << "--since is after --until";
+                               << QStringList{} << "--since позже --until";
 }
 
 // Both ends whole days of local time; a date that is not one names itself and exports nothing.

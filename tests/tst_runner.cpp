@@ -30,7 +30,7 @@ const QString serialNumberHex = QStringLiteral("0123456789ABCDEF");
 const QString notRecordingLabel = QStringLiteral("Реестр не ведётся");
 const QString windowNotRecording = QStringLiteral("Записи в реестр не ведутся: ");
 const QString cliNotRecording = QStringLiteral("talvera-cli: записи в реестр не ведутся: ");
-const QString cliStopped = QStringLiteral("talvera-cli: stopped by SIGTERM");
+const QString cliStopped = QStringLiteral("talvera-cli: остановлено сигналом SIGTERM");
 
 const char *buttonFor(const QString &command)
 {

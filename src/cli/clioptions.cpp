@@ -60,7 +60,7 @@ CliOptions::CliOptions()
          m_exportRegister, m_search,          m_since,      m_until,   m_sendRegister,
          m_backupRegister, m_restoreRegister, m_plan,       m_confirm, m_certificate,
          m_technician,     m_finalMode,       m_due});
-    m_parser.addPositionalArgument(QStringLiteral("commands"),
+    m_parser.addPositionalArgument(QStringLiteral("команды"),
                                    Texts::Cli::commandsArgument(CliSession::commandNames()),
                                    QStringLiteral("COMMAND..."));
 }
@@ -106,6 +106,13 @@ QString CliOptions::parse(const QStringList &given)
         } else {
             arguments << argument;
         }
+    }
+    // A negative number of days would pass for an option of its own.
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        const QString &next = arguments.at(i + 1);
+        if (arguments.at(i) == QLatin1String("--due") && next.size() > 1 &&
+            next.startsWith(QLatin1Char('-')) && next.at(1).isDigit())
+            return Texts::Check::badDueDays(next);
     }
     if (!m_parser.parse(arguments))
         return m_parser.errorText();
@@ -313,6 +320,9 @@ QString CliOptions::checkCheck()
             return Texts::Check::badFinalMode(m_parser.value(m_finalMode));
         m_session.finalMode = *mode;
     }
+    // An empty folder would write no certificate and say nothing of it.
+    if (m_parser.isSet(m_certificate) && m_parser.value(m_certificate).trimmed().isEmpty())
+        return Texts::Check::noCertificateFolder();
     m_session.certificateFolder = m_parser.value(m_certificate);
     if (m_parser.isSet(m_technician)) {
         const QString name = m_parser.value(m_technician);

@@ -375,6 +375,8 @@ CliSession::ExitCode CliSession::ended(bool failed) const
         return AddressNotReset;
     if (m_notFit)
         return NotFit;
+    if (m_certificateNotWritten)
+        return CertificateNotWritten;
     return failed ? CommandFailed : Succeeded;
 }
 
@@ -410,6 +412,7 @@ bool CliSession::afterCheck(const OperationRecord &record)
         CheckCertificate certificate({*record.check});
         const QString path = certificate.writeNew(certificateFolder);
         written = !path.isEmpty();
+        m_certificateNotWritten = m_certificateNotWritten || !written;
         CliOutput::tell(written ? Texts::Check::certificateWritten(path)
                                 : Texts::Check::certificateNotWritten(certificateFolder,
                                                                       certificate.errorString()));

@@ -37,6 +37,8 @@ public:
         NotFit = 6,
         // The team register did not answer in time: this computer's register was exported.
         TeamNotRead = 7,
+        // A check's certificate could not be written where --certificate asked.
+        CertificateNotWritten = 8,
         Stopped = 130
     };
     using Command = OperationKind;
@@ -123,6 +125,7 @@ private:
     bool m_addressNotReset = false;
     // A luminaire of this run was checked and found not fit.
     bool m_notFit = false;
+    bool m_certificateNotWritten = false;
 };
 
 #endif // CLISESSION_H

@@ -18,6 +18,7 @@ bool DueList::print(LuminaireRegister &luminaireRegister, const QDate &today, in
         written = written && CliOutput::print(out);
         out.clear();
     };
+    bool headed = false;
     const bool read = luminaireRegister.forEachDue(today, days, [&](const LuminaireRecord &l) {
         const bool overdue = RegisterReader::isOverdue(l, today);
         const QString verdict = l.lastVerdict ? Texts::Check::verdict(*l.lastVerdict) : QString();
@@ -35,10 +36,14 @@ bool DueList::print(LuminaireRegister &luminaireRegister, const QDate &today, in
             };
             out += QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
         } else {
-            // The place may come from the team's server, as anyone stored it.
+            if (!headed)
+                out += Texts::Check::dueHeader().toUtf8() + '\n';
+            headed = true;
+            // The place may come from the team's server, as anyone stored it. A luminaire not
+            // passed is listed for its verdict; its date is overdue only once it has gone by.
             out += Texts::Check::dueLine(EnteredText::forTerminal(l.place, false),
                                          SerialNumber::shown(l.serialNumber), verdict, l.nextDue,
-                                         overdue)
+                                         l.nextDue.isValid() && l.nextDue < today)
                        .toUtf8() +
                    '\n';
         }

@@ -29,12 +29,14 @@ int leave(const CliSession &session, int code)
 }
 
 // Certificates need Qt's fonts and painting, so the tool starts the offscreen platform then, and
-// only then: any other run needs no display and loads no more than it uses.
+// only then: any other run needs no display and loads no more than it uses. A folder refused
+// before anything is done needs none either.
 bool printsCertificates(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--certificate") == 0 ||
-            std::strncmp(argv[i], "--certificate=", 14) == 0)
+        if (std::strcmp(argv[i], "--certificate") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            return true;
+        if (std::strncmp(argv[i], "--certificate=", 14) == 0 && argv[i][14] != '\0')
             return true;
     }
     return false;

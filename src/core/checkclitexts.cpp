@@ -5,55 +5,57 @@ namespace Texts {
 
 QString Check::planOption()
 {
-    return QStringLiteral("With check: the check plan, a JSON file (the built-in default plan "
-                          "without it).");
+    return QStringLiteral("Для check: план проверки, файл JSON (без него — встроенный план).");
 }
 
 QString Check::confirmOption()
 {
-    return QStringLiteral("With check: answer every question of the plan yes, no or skip instead "
-                          "of asking on the terminal.");
+    return QStringLiteral("Для check: отвечать на все вопросы плана yes (да), no (нет) или skip "
+                          "(пропустить), не спрашивая в терминале.");
 }
 
 QString Check::certificateOption()
 {
-    return QStringLiteral("With check: write a PDF certificate for each checked luminaire into "
-                          "DIR, named by serial number and date; never overwrites a file.");
+    return QStringLiteral("Для check: сохранить протокол проверки (PDF) каждого проверенного "
+                          "светильника в папку DIR, с серийным номером и датой в имени; "
+                          "существующий файл не заменяется.");
 }
 
 QString Check::technicianOption()
 {
-    return QStringLiteral("With check: the technician named in the record and the certificate "
-                          "(the login without it).");
+    return QStringLiteral("Для check: техник, указываемый в записи и протоколе (без него — имя "
+                          "пользователя).");
 }
 
 QString Check::dueOption()
 {
-    return QStringLiteral("List the luminaires whose check is overdue or due within DAYS (a "
-                          "number after the option, 30 without it), or whose last check was not "
-                          "passed; with --json as objects. No port is opened.");
+    return QStringLiteral("Показать светильники, проверка которых просрочена или предстоит в "
+                          "ближайшие DAYS дней (число после параметра, без него 30), и те, что "
+                          "не прошли последнюю проверку; с --json — объектами. Порт не "
+                          "открывается.");
 }
 
 QString Check::helpTail()
 {
     return QStringLiteral(R"(
-The check, one run on one luminaire: reads the serial number unless --serial gives it, gives the
-luminaire address 1 once, runs every step of the plan (firmware version, temperature, light
-modes with their questions), sets the final mode, puts it back at address 0 once, and judges it:
-"годен" (fit), "годен, есть замечания" (fit with remarks), "не годен" (not fit) or "не
-проверен" (not checked). Questions are asked on the terminal; without one, give --confirm.
+Проверка — один запуск на одном светильнике: читает серийный номер, если он не указан в
+--serial, один раз даёт светильнику адрес 1, выполняет все шаги плана (версия прошивки,
+температура, режимы света с вопросами), устанавливает конечный режим, один раз возвращает
+светильник на адрес 0 и выносит итог: «годен», «годен, есть замечания», «не годен» или
+«не проверен» (проверка не завершена). Вопросы задаются в терминале; без терминала укажите
+--confirm.
   talvera-cli --port ttyUSB0 --confirm yes --certificate protocols check
   talvera-cli --port ttyUSB0 --plan /usr/share/talvera/plans/monthly.json --json check
   talvera-cli --due 30
-Exit codes of a check: 0 fit (with or without remarks), 6 not fit, 1 not checked; 5, 4, 130 and
-2, 3 as above.
+Коды выхода проверки: 0 — годен (с замечаниями или без), 6 — не годен, 1 — не проверен,
+8 — протокол не сохранён; 5, 4, 130 и 2, 3 — как выше.
 )");
 }
 
 QString Check::checkOptionsAlone()
 {
-    return QStringLiteral("--plan, --confirm, --certificate and --technician go with the check "
-                          "command");
+    return QStringLiteral("--plan, --confirm, --certificate и --technician указываются вместе с "
+                          "командой check");
 }
 
 QString Check::finalModeOption()
@@ -71,24 +73,34 @@ QString Check::badFinalMode(const QString &given)
 
 QString Check::badConfirm(const QString &given)
 {
-    return QStringLiteral("--confirm \"%1\": give yes, no or skip").arg(given);
+    return QStringLiteral("--confirm «%1»: укажите yes, no или skip").arg(given);
 }
 
 QString Check::confirmNeeded()
 {
-    return QStringLiteral("the plan asks the technician questions and standard input is not a "
-                          "terminal: give --confirm yes, --confirm no or --confirm skip");
+    return QStringLiteral("план задаёт технику вопросы, а стандартный ввод — не терминал: укажите "
+                          "--confirm yes, --confirm no или --confirm skip");
 }
 
 QString Check::dueAlone()
 {
-    return QStringLiteral("--due takes no port, commands, --place, --note or --export-register, "
-                          "and at most one number of days");
+    return QStringLiteral("--due не принимает порта, команд, --place, --note и "
+                          "--export-register, а дней — не больше одного числа");
 }
 
 QString Check::badDueDays(const QString &given)
 {
-    return QStringLiteral("--due \"%1\": give a number of days from 0 to 3660").arg(given);
+    return QStringLiteral("--due «%1»: укажите число дней от 0 до 3660").arg(given);
+}
+
+QString Check::noCertificateFolder()
+{
+    return QStringLiteral("--certificate: укажите папку для протоколов проверки");
+}
+
+QString Check::dueHeader()
+{
+    return QStringLiteral("Место\tСерийный номер\tИтог проверки\tСрок проверки");
 }
 
 QString Check::prompt(const QString &question)
@@ -117,7 +129,10 @@ QString Check::dueLine(const QString &place, const QString &serialNumber, const 
     QString when = due.isValid() ? TimeFormat::shownDate(due) : QStringLiteral("—");
     if (overdue)
         when += QStringLiteral(" (просрочена)");
-    return QStringLiteral("%1\t%2\t%3\t%4").arg(place, serialNumber, verdict, when);
+    const QString none = QStringLiteral("—");
+    return QStringLiteral("%1\t%2\t%3\t%4")
+        .arg(place.isEmpty() ? none : place, serialNumber, verdict.isEmpty() ? none : verdict,
+             when);
 }
 
 } // namespace Texts

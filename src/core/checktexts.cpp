@@ -6,9 +6,9 @@ namespace Texts {
 namespace {
 
 // A limit or a band as the log shows a temperature, without a needless ".0" in a plan's own words.
-QString degrees(double celsius)
+QString degrees(double celsius, bool decimalComma)
 {
-    return temperature(celsius);
+    return temperature(celsius, decimalComma);
 }
 
 } // namespace
@@ -80,12 +80,14 @@ QString Check::allowedVersions(const QStringList &versions)
     return QStringLiteral("одна из: %1").arg(versions.join(QStringLiteral(", ")));
 }
 
-QString Check::temperatureLimits(double minimum, double maximum, double band)
+QString Check::temperatureLimits(double minimum, double maximum, double band, bool decimalComma)
 {
-    QString window = QStringLiteral("%1…%2 °C").arg(degrees(minimum), degrees(maximum));
+    QString window = QStringLiteral("%1…%2 °C")
+                         .arg(degrees(minimum, decimalComma), degrees(maximum, decimalComma));
     if (band <= 0)
         return window;
-    return QStringLiteral("%1, замечание ближе %2 °C к границе").arg(window, degrees(band));
+    return QStringLiteral("%1, замечание ближе %2 °C к границе")
+        .arg(window, degrees(band, decimalComma));
 }
 
 QString Check::modeAnswered()
@@ -125,9 +127,9 @@ QString Check::versionUnreadable(const QString &shown)
     return QStringLiteral("не читается («%1»)").arg(shown);
 }
 
-QString Check::temperatureValue(double celsius)
+QString Check::temperatureValue(double celsius, bool decimalComma)
 {
-    return QStringLiteral("%1 °C").arg(temperature(celsius));
+    return QStringLiteral("%1 °C").arg(temperature(celsius, decimalComma));
 }
 
 QString Check::answer(Answer answer)

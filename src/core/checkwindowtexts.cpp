@@ -75,7 +75,16 @@ QString Check::nextDue(const QDate &date)
 
 QString Check::noNextDue()
 {
-    return QStringLiteral("Следующая проверка не назначена: светильник проверку не прошёл");
+    return QStringLiteral("Следующая проверка не назначена: светильник не годен — его нужно "
+                          "отремонтировать или заменить и проверить снова");
+}
+
+QString Check::notCompleted(const QStringList &steps)
+{
+    return QStringLiteral("Проверка не завершена: не выполнено — %1. Светильник не признан ни "
+                          "годным, ни негодным: он не ответил на эти шаги или проверку прервали. "
+                          "Следующая проверка не назначена — проверку нужно повторить")
+        .arg(steps.isEmpty() ? QStringLiteral("ни одного шага") : steps.join(QStringLiteral(", ")));
 }
 
 QString Check::checkedBy()
@@ -129,6 +138,11 @@ QString Check::dueFilterDays()
     return QStringLiteral(" дн.");
 }
 
+QString Check::dueFilterOverdue()
+{
+    return QStringLiteral("включая просроченные");
+}
+
 QString Check::dueFilterTip()
 {
     return QStringLiteral("Светильники, которые пора проверить в ближайшие дни, и просроченные");
@@ -141,22 +155,22 @@ QString Check::menu()
 
 QString Check::checkAction()
 {
-    return QStringLiteral("Проверить светильник");
+    return QStringLiteral("&Проверить светильник");
 }
 
 QString Check::planAction()
 {
-    return QStringLiteral("План проверки…");
+    return QStringLiteral("П&лан проверки…");
 }
 
 QString Check::technicianAction()
 {
-    return QStringLiteral("Имя техника…");
+    return QStringLiteral("&Имя техника…");
 }
 
 QString Check::saveCertificateAction()
 {
-    return QStringLiteral("Сохранить протокол…");
+    return QStringLiteral("&Сохранить протокол…");
 }
 
 QString Check::questionTitle()
@@ -246,6 +260,11 @@ QString Check::saveCertificateTitle()
 QString Check::certificateFileName(const QString &serialNumber, const QDate &date)
 {
     return QStringLiteral("протокол-%1-%2").arg(serialNumber, TimeFormat::fileDate(date));
+}
+
+QString Check::namesTaken(const QString &base)
+{
+    return QStringLiteral("все имена %1-….pdf заняты").arg(base);
 }
 
 QString Check::certificateSaved(const QString &path)

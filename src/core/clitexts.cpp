@@ -5,123 +5,126 @@ namespace Texts {
 QString Cli::description()
 {
     return QStringLiteral(
-        "Reads a luminaire's serial number, switches its light mode, measures its "
-        "temperature and reads its firmware version over RS-485.");
+        "Читает серийный номер светильника, переключает режим света, измеряет "
+        "температуру, читает версию прошивки и проверяет светильник по линии RS-485.");
 }
 
 QString Cli::portOption()
 {
-    return QStringLiteral("Serial port: a listed name (ttyUSB0, COM5) or a device path "
-                          "(/dev/ttyUSB0).");
+    return QStringLiteral("Последовательный порт: имя из списка (ttyUSB0, COM5) или путь "
+                          "к устройству (/dev/ttyUSB0).");
 }
 
 QString Cli::serialOption()
 {
-    return QStringLiteral("The luminaire's serial number: 16 hex digits, spaces allowed.");
+    return QStringLiteral(
+        "Серийный номер светильника: 16 шестнадцатеричных цифр, пробелы допускаются.");
 }
 
 QString Cli::listPortsOption()
 {
-    return QStringLiteral("List the ports that can be opened now, with --json as objects (name, "
-                          "path, description, vendorId, productId).");
+    return QStringLiteral("Показать порты, которые можно открыть сейчас; с --json — объектами "
+                          "(name, path, description, vendorId, productId).");
 }
 
 QString Cli::jsonOption()
 {
-    return QStringLiteral("Print one JSON object a line: one per command, or one per port.");
+    return QStringLiteral(
+        "Выводить по одному объекту JSON в строке: на каждую команду или каждый порт.");
 }
 
 QString Cli::keepGoingOption()
 {
-    return QStringLiteral("Run the remaining commands after one fails.");
+    return QStringLiteral("Выполнять остальные команды, если одна не удалась.");
 }
 
 QString Cli::traceOption()
 {
-    return QStringLiteral("Print the bytes on the line to stderr.");
+    return QStringLiteral("Выводить байты на линии в stderr.");
 }
 
 QString Cli::registerOption(const QString &defaultPath)
 {
-    return QStringLiteral("Record to this register file instead of the shared one (%1); or, given "
-                          "a PostgreSQL connection (postgresql://USER@HOST/DB?sslmode=…, "
-                          "postgres://…, service=NAME or other libpq keyword=value pairs), also "
-                          "send the records to that team register. Give it twice for both.")
+    return QStringLiteral("Записывать в этот файл реестра вместо общего (%1); если указано "
+                          "подключение PostgreSQL (postgresql://USER@HOST/DB?sslmode=…, "
+                          "postgres://…, service=ИМЯ или другие пары ключ=значение libpq), ещё и "
+                          "отправлять записи в этот реестр бригады. Укажите дважды для обоих.")
         .arg(defaultPath);
 }
 
 QString Cli::sendRegisterOption()
 {
-    return QStringLiteral("Send the records waiting for the team register's server and exit (no "
-                          "port is opened).");
+    return QStringLiteral("Отправить записи, ждущие сервера реестра бригады, и выйти (порт не "
+                          "открывается).");
 }
 
 QString Cli::noRegisterOption()
 {
-    return QStringLiteral("Record nothing to the register.");
+    return QStringLiteral("Ничего не записывать в реестр.");
 }
 
 QString Cli::placeOption()
 {
-    return QStringLiteral("Record where the luminaire hangs, in the register.");
+    return QStringLiteral("Записать в реестр, где висит светильник.");
 }
 
 QString Cli::noteOption()
 {
-    return QStringLiteral("Record a note on the luminaire, in the register.");
+    return QStringLiteral("Записать в реестр примечание о светильнике.");
 }
 
 QString Cli::exportRegisterOption()
 {
-    return QStringLiteral("Write the register's luminaires as CSV to FILE (no port is opened).");
+    return QStringLiteral(
+        "Записать светильники реестра в FILE в формате CSV (порт не открывается).");
 }
 
 QString Cli::searchOption()
 {
-    return QStringLiteral("With --export-register: only luminaires whose serial number, place or "
-                          "note holds TEXT.");
+    return QStringLiteral(
+        "С --export-register: только светильники, у которых серийный номер, место "
+        "или примечание содержит TEXT.");
 }
 
 QString Cli::sinceOption()
 {
-    return QStringLiteral("With --export-register: only luminaires met on or after DATE (local "
-                          "time; 2024-05-01 or 01.05.2024).");
+    return QStringLiteral("С --export-register: только светильники, встреченные в DATE или позже "
+                          "(местное время; 2024-05-01 или 01.05.2024).");
 }
 
 QString Cli::untilOption()
 {
-    return QStringLiteral("With --export-register: only luminaires met on or before DATE (the "
-                          "whole day, local time; 2024-05-31 or 31.05.2024).");
+    return QStringLiteral("С --export-register: только светильники, встреченные в DATE или раньше "
+                          "(весь день, местное время; 2024-05-31 или 31.05.2024).");
 }
 
 QString Cli::badDate(const QString &option, const QString &given)
 {
-    return QStringLiteral("--%1 \"%2\" is not a date (2024-05-31 or 31.05.2024)")
-        .arg(option, given);
+    return QStringLiteral("--%1 «%2» — не дата (2024-05-31 или 31.05.2024)").arg(option, given);
 }
 
 QString Cli::periodWithExport()
 {
-    return QStringLiteral("--since and --until go with --export-register");
+    return QStringLiteral("--since и --until указываются вместе с --export-register");
 }
 
 QString Cli::sinceAfterUntil()
 {
-    return QStringLiteral("--since is after --until: no day is in between");
+    return QStringLiteral("--since позже --until: между ними нет ни одного дня");
 }
 
 QString Cli::backupRegisterOption()
 {
-    return QStringLiteral("Write a backup of the register to FILE and exit (no port is opened): "
-                          "one consistent copy, while other programs go on recording, read back "
-                          "before it is called written.");
+    return QStringLiteral("Записать резервную копию реестра в FILE и выйти (порт не открывается): "
+                          "одна целостная копия, пока другие программы продолжают записывать; "
+                          "копия перечитывается, прежде чем считается записанной.");
 }
 
 QString Cli::restoreRegisterOption()
 {
-    return QStringLiteral("Make the backup FILE the register and exit (no port is opened): the "
-                          "copy is checked first; the register before it is kept beside it "
-                          "under a dated name. Refused while another program has it open.");
+    return QStringLiteral("Сделать копию FILE реестром и выйти (порт не открывается): копия "
+                          "сначала проверяется; прежний реестр сохраняется рядом под именем с "
+                          "датой. Не выполняется, пока реестр открыт другой программой.");
 }
 
 QString Cli::commandsArgument(const QStringList &commands)
@@ -132,57 +135,65 @@ QString Cli::commandsArgument(const QStringList &commands)
 QString Cli::helpTail()
 {
     return QStringLiteral(R"(
-Commands, run in the order given on one luminaire:
-  serial        read the serial number (only one luminaire may be on the line)
-  off           switch the light off
-  standby       standby light, 30%
-  alarm         alarm light, 100%
-  temperature   measure the temperature
-  version       read the firmware version
-All but serial name the luminaire by its serial number: give --serial, or put serial before them.
-Each gives the luminaire bus address 1 while it works and puts it back at address 0.
+Команды выполняются по порядку на одном светильнике:
+  serial        прочитать серийный номер (на линии должен быть только один светильник)
+  off           выключить свет
+  standby       дежурный свет, 30%
+  alarm         свет тревоги, 100%
+  temperature   измерить температуру
+  version       прочитать версию прошивки
+  check         проверить светильник по плану проверки (см. ниже)
+Все команды, кроме serial и check, называют светильник по серийному номеру: укажите --serial
+или поставьте serial перед ними. На время работы каждая команда даёт светильнику адрес 1 на
+шине и затем возвращает его на адрес 0.
 
-Every run is recorded in the luminaire register shared with the window, unless --no-register:
-each command with its lines and values, each luminaire that answered with its latest values.
+Каждый запуск записывается в реестр светильников, общий с окном, если не указан --no-register:
+каждая команда со своими строками и значениями, каждый ответивший светильник с последними
+значениями.
   talvera-cli --port ttyUSB0 --place "Корпус 2, этаж 3" --note "над дверью" serial version
   talvera-cli --export-register luminaires.csv --search "этаж 3"
   talvera-cli --export-register may.csv --since 2024-05-01 --until 31.05.2024
 
-Backing the register up, and moving it to another computer: a backup is one file, written
-while the window and other runs go on recording; restoring it keeps the register it replaces
-beside it under a dated name. Restoring waits for the window and every other run to close it.
+Резервная копия реестра и перенос на другой компьютер: копия — один файл, она пишется, пока
+окно и другие запуски продолжают записывать; при восстановлении заменяемый реестр остаётся
+рядом под именем с датой. Восстановление ждёт, пока окно и другие запуски закроют реестр.
   talvera-cli --backup-register /media/usb/talvera-register.sqlite
   talvera-cli --restore-register /media/usb/talvera-register.sqlite
 
-With a team register on a PostgreSQL server, each record is kept locally first and sent in the
-background; what the server does not take before the exit waits locally for the next run
-(stderr says how many). The password comes from ~/.pgpass or the service file, never from here.
+С общим реестром бригады на сервере PostgreSQL каждая запись сначала сохраняется в локальном
+реестре и отправляется в фоне; что сервер не принял до выхода, ждёт в локальном реестре
+следующего запуска (stderr говорит, сколько). Пароль берётся из ~/.pgpass или файла служб,
+никогда не из командной строки.
   talvera-cli --register postgresql://bench1@db.example/talvera?sslmode=require --port ttyUSB0 serial
   talvera-cli --register service=talvera --send-register
 
-Exit codes:
-  0    every command succeeded (warnings allowed)
-  1    a command failed; with --export-register, --due, --backup-register or
-       --restore-register: the register or the copy could not be read or written (a damaged
-       one is said so)
-  2    usage error (nothing sent); also a text refused in --place, --note or --search
-       (a control character, a text-direction mark, longer than its limit), and a file
-       given as a register or a backup that is not one (left as it was)
-  3    the port cannot be opened
-  4    the output cannot be written (closed pipe, full disk, closed stdout): the run stops,
-       the luminaire is put back at address 0, the rest of the log goes to stderr
-  5    a luminaire was not heard taking address 0 again: it may still be at address 1,
-       where the next luminaire's assignment collides with it; "serial" finds it there
-       and puts it back (before 1, after 4 and 130)
-  7    --export-register or --due with a team register whose server did not answer
-       within 10 s or could not be read: this computer's register was read instead, and
-       stderr says why
-  130  stopped by Ctrl+C, SIGTERM or SIGHUP: the exchange under way ends and the luminaire
-       is put back at address 0 first; a second signal changes nothing, a third ends the
-       tool at once
-  Ctrl+\ (SIGQUIT) ends it at once, without putting the luminaire back.
+Коды выхода:
+  0    все команды выполнены (предупреждения допускаются)
+  1    команда не выполнена; проверка не завершена (светильник не проверен); с
+       --export-register, --due, --backup-register или --restore-register: реестр или копию
+       не удалось прочитать или записать (о повреждённом сказано отдельно)
+  2    ошибка в командной строке (на линию ничего не отправлено); также текст, не принятый в
+       --place, --note или --search (управляющий знак, знак направления текста, длиннее
+       предела), и файл, указанный как реестр или копия, который ими не является (оставлен
+       как был)
+  3    порт не открывается
+  4    вывод не записывается (закрытый канал, полный диск, закрытый stdout): запуск
+       останавливается, светильник возвращается на адрес 0, остаток журнала идёт в stderr
+  5    светильник не подтвердил возврат на адрес 0: он может остаться на адресе 1, где с ним
+       столкнётся назначение следующего светильника; команда serial найдёт его там и вернёт
+       (важнее 1, 6 и 8; менее важен, чем 4 и 130)
+  6    check: светильник не годен
+  7    --export-register или --due с реестром бригады, сервер которого не ответил за 10 с
+       или не был прочитан: вместо него прочитан реестр этого компьютера, stderr говорит
+       почему
+  8    check: протокол проверки (--certificate) не сохранён; stderr говорит, куда и почему
+       (светильник не годен — по-прежнему 6)
+  130  остановлено по Ctrl+C, SIGTERM или SIGHUP: текущий обмен завершается, и светильник
+       сначала возвращается на адрес 0; второй сигнал ничего не меняет, третий завершает
+       программу сразу
+  Ctrl+\ (SIGQUIT) завершает программу сразу, не возвращая светильник на адрес 0.
 
-Examples:
+Примеры:
   talvera-cli --list-ports
   talvera-cli --port ttyUSB0 serial
   talvera-cli --port /dev/ttyUSB0 --json serial alarm temperature version off
@@ -192,30 +203,31 @@ Examples:
 
 QString Cli::givenTwice(const QString &option, const QStringList &values)
 {
-    return QStringLiteral("--%1 given more than once (\"%2\")")
-        .arg(option, values.join(QStringLiteral("\", \"")));
+    return QStringLiteral("--%1 указан больше одного раза («%2»)")
+        .arg(option, values.join(QStringLiteral("», «")));
 }
 
 QString Cli::listPortsAlone()
 {
-    return QStringLiteral("--list-ports takes no port and no commands");
+    return QStringLiteral("--list-ports не принимает ни порта, ни команд");
 }
 
 QString Cli::noRegisterAlone()
 {
-    return QStringLiteral("--no-register records nothing: it takes no --register, --place, --note, "
-                          "--export-register, --send-register, --backup-register, "
-                          "--restore-register or --due");
+    return QStringLiteral(
+        "--no-register ничего не записывает: с ним нельзя указать --register, --place, "
+        "--note, --export-register, --send-register, --backup-register, "
+        "--restore-register или --due");
 }
 
 QString Cli::oneServer()
 {
-    return QStringLiteral("--register names one server at most");
+    return QStringLiteral("--register называет не больше одного сервера");
 }
 
 QString Cli::oneFile()
 {
-    return QStringLiteral("--register names one file at most");
+    return QStringLiteral("--register называет не больше одного файла");
 }
 
 QString Cli::badServer(const QString &problem)
@@ -225,40 +237,40 @@ QString Cli::badServer(const QString &problem)
 
 QString Cli::sendNeedsServer()
 {
-    return QStringLiteral("--send-register needs --register with a server");
+    return QStringLiteral("--send-register нужен --register с сервером");
 }
 
 QString Cli::sendAlone()
 {
     return QStringLiteral(
-        "--send-register takes no port, commands, --place, --note or --export-register");
+        "--send-register не принимает порта, команд, --place, --note и --export-register");
 }
 
 QString Cli::exportAlone()
 {
-    return QStringLiteral("--export-register takes no port, commands, --place or --note");
+    return QStringLiteral("--export-register не принимает порта, команд, --place и --note");
 }
 
 QString Cli::searchWithExport()
 {
-    return QStringLiteral("--search goes with --export-register");
+    return QStringLiteral("--search указывается вместе с --export-register");
 }
 
 QString Cli::backupOrRestore()
 {
-    return QStringLiteral("--backup-register and --restore-register go one at a time");
+    return QStringLiteral("--backup-register и --restore-register указываются по одному");
 }
 
 QString Cli::copyAlone()
 {
-    return QStringLiteral("--backup-register and --restore-register take no port, commands, "
-                          "--place, --note, --export-register, --send-register or --search");
+    return QStringLiteral("--backup-register и --restore-register не принимают порта, команд, "
+                          "--place, --note, --export-register, --send-register и --search");
 }
 
 QString Cli::copyOfLocalOnly()
 {
-    return QStringLiteral("--backup-register and --restore-register copy this computer's "
-                          "register: --register names its file, not a server");
+    return QStringLiteral("--backup-register и --restore-register копируют реестр этого "
+                          "компьютера: --register называет его файл, а не сервер");
 }
 
 QString Cli::notExported(const QString &why)
@@ -273,34 +285,35 @@ QString Cli::notListed(const QString &why)
 
 QString Cli::badSerialNumber(const QString &given)
 {
-    return QStringLiteral("--serial \"%1\" is not a serial number (16 hex digits, spaces allowed)")
+    return QStringLiteral(
+               "--serial «%1» — не серийный номер (16 шестнадцатеричных цифр, пробелы допускаются)")
         .arg(given);
 }
 
 QString Cli::unknownCommand(const QString &given, const QStringList &commands)
 {
-    return QStringLiteral("unknown command \"%1\" (%2)")
+    return QStringLiteral("неизвестная команда «%1» (%2)")
         .arg(given, commands.join(QLatin1Char(' ')));
 }
 
 QString Cli::portRequired()
 {
-    return QStringLiteral("--port is required to run commands");
+    return QStringLiteral("для команд нужен --port");
 }
 
 QString Cli::noCommand(const QStringList &commands)
 {
-    return QStringLiteral("no command given (%1)").arg(commands.join(QLatin1Char(' ')));
+    return QStringLiteral("не указана команда (%1)").arg(commands.join(QLatin1Char(' ')));
 }
 
 QString Cli::needsSerialNumber(const QString &command)
 {
-    return QStringLiteral("%1 needs --serial or the serial command before it").arg(command);
+    return QStringLiteral("%1: нужен --serial или команда serial перед ней").arg(command);
 }
 
 QString Cli::fieldsWithoutSerialNumber()
 {
-    return QStringLiteral("--place and --note not recorded: the serial number is unknown");
+    return QStringLiteral("--place и --note не записаны: серийный номер неизвестен");
 }
 
 QString Cli::notRecording(const QString &problem)
@@ -327,12 +340,12 @@ QString Cli::exported(const QString &source)
 
 QString Cli::cannotWrite(const QString &path, const QString &why)
 {
-    return QStringLiteral("cannot write %1: %2").arg(path, why);
+    return QStringLiteral("не удалось записать %1: %2").arg(path, why);
 }
 
 QString Cli::stoppedBy(const QString &signal)
 {
-    return QStringLiteral("stopped by ") + signal;
+    return QStringLiteral("остановлено сигналом ") + signal;
 }
 
 QString Cli::mayBeAtWorkAddress(const QString &port)
@@ -346,8 +359,8 @@ QString Cli::mayBeAtWorkAddress(const QString &port)
 
 QString Cli::outputLost(const QString &why)
 {
-    return QStringLiteral("the output cannot be written (%1): stopping; the rest of the log "
-                          "follows here")
+    return QStringLiteral("вывод не записывается (%1): запуск останавливается; остаток журнала "
+                          "— здесь")
         .arg(why);
 }
 

@@ -79,17 +79,43 @@ QString Handover::note()
     return QStringLiteral("Примечание");
 }
 
-QString Handover::totals(int luminaires, int fine, int remarks, int faults, int unfinished)
+QString Handover::totals(const Standings &count)
 {
-    QString text = QStringLiteral("Проверено светильников: %1. Без замечаний: %2. С замечаниями: "
-                                  "%3. С неисправностями: %4.")
-                       .arg(luminaires)
-                       .arg(fine)
-                       .arg(remarks)
-                       .arg(faults);
-    if (unfinished > 0)
-        text += QStringLiteral(" Проверка не завершена: %1.").arg(unfinished);
-    return text;
+    return QStringLiteral("Светильников: %1. Годны: %2. Годны с замечаниями: %3. Не годны: %4. "
+                          "Проверка не завершена: %5. Срок проверки истёк: %6. Не проверялись: %7.")
+        .arg(count.luminaires)
+        .arg(count.fit)
+        .arg(count.remarks)
+        .arg(count.notFit)
+        .arg(count.notChecked)
+        .arg(count.overdue)
+        .arg(count.neverChecked);
+}
+
+QString Handover::overdue(const QDate &due)
+{
+    return QStringLiteral("срок проверки истёк %1 — нужна новая проверка")
+        .arg(TimeFormat::shownDate(due));
+}
+
+QString Handover::notFit()
+{
+    return QStringLiteral("не годен — нужен ремонт или замена");
+}
+
+QString Handover::notChecked()
+{
+    return QStringLiteral("проверка не завершена — её нужно повторить");
+}
+
+QString Handover::neverChecked()
+{
+    return QStringLiteral("не проверялся");
+}
+
+QString Handover::checkFound(const QString &reasons)
+{
+    return QStringLiteral("не годен: %1").arg(reasons);
 }
 
 QString Handover::handedOver()
@@ -125,32 +151,33 @@ QString Handover::remark(const QString &what)
 
 QString Handover::noAnswer()
 {
-    return QStringLiteral("нет ответа");
+    return QStringLiteral("светильник не ответил — нужен осмотр");
 }
 
 QString Handover::adapterLost()
 {
-    return QStringLiteral("адаптер отключён, проверка не завершена");
+    return QStringLiteral("проверка прервана не по вине светильника — её нужно повторить");
 }
 
 QString Handover::noise()
 {
-    return QStringLiteral("помехи на линии");
+    return QStringLiteral("ответ светильника искажён помехами — проверку нужно повторить");
 }
 
 QString Handover::garbled()
 {
-    return QStringLiteral("неверный ответ");
+    return QStringLiteral("ответ светильника не распознан — проверку нужно повторить");
 }
 
 QString Handover::refused(const QString &status)
 {
-    return QStringLiteral("светильник сообщил об ошибке: %1").arg(status);
+    return QStringLiteral("светильник сообщил о неисправности — нужен ремонт: %1").arg(status);
 }
 
 QString Handover::addressNotReset()
 {
-    return QStringLiteral("адрес не сброшен, светильник может остаться на адресе 1");
+    return QStringLiteral("работа светильника после проверки не подтверждена — нужна повторная "
+                          "проверка");
 }
 
 QString Handover::versionNotReported()

@@ -156,12 +156,32 @@ QString temperature();
 QString lastResult();
 QString when();
 QString note();
-QString totals(int luminaires, int fine, int remarks, int faults, int unfinished);
+// How many luminaires stand where after their last check, on the report's date.
+struct Standings
+{
+    int luminaires = 0;
+    int fit = 0;
+    int remarks = 0;
+    int notFit = 0;
+    int notChecked = 0;
+    int overdue = 0;
+    int neverChecked = 0;
+};
+QString totals(const Standings &count);
+// The last check as the customer acts on it: passed but past its date, not fit, not completed,
+// never checked; a passed check is its verdict and next date.
+QString overdue(const QDate &due);
+QString notFit();
+QString notChecked();
+QString neverChecked();
+// A check the luminaire did not pass, with the steps that decided it.
+QString checkFound(const QString &reasons);
 QString handedOver();
 QString received();
 QString signatureLine();
 QString pdfNotStarted();
-// What the luminaire's last operation came to, in words.
+// What the luminaire's last operation came to, in the customer's words: what to do about it, not
+// what the line did.
 QString fine();
 QString remark(const QString &what);
 QString noAnswer();
@@ -420,7 +440,7 @@ QString noAnswerWithin(const QString &server, int seconds);
 
 // The check: its steps and verdict in the log, the plan and what is wrong with one, the questions,
 // the certificate, and where the window, the register window and talvera-cli show them. Limits and
-// values are shown as the log shows a temperature.
+// values are shown as the log shows a temperature; with a decimal comma on the customer's papers.
 namespace Check {
 QString firmwareStep();
 QString temperatureStep();
@@ -432,7 +452,7 @@ QString verdict(Verdict verdict);
 QString anyVersion();
 QString minimumVersion(const QString &version);
 QString allowedVersions(const QStringList &versions);
-QString temperatureLimits(double minimum, double maximum, double band);
+QString temperatureLimits(double minimum, double maximum, double band, bool decimalComma = false);
 QString modeAnswered();
 QString confirmedByEye();
 // The final mode: as it was before the check (the mode when known), or the one named.
@@ -443,7 +463,7 @@ QString notRead();
 QString versionUnsupported();
 // Bytes that are no version, as they were shown.
 QString versionUnreadable(const QString &shown);
-QString temperatureValue(double celsius);
+QString temperatureValue(double celsius, bool decimalComma = false);
 QString answer(Answer answer);
 QString modeSet();
 QString modeNotSet();
@@ -510,6 +530,9 @@ QString resultColumn();
 QString verdictLabel();
 QString nextDue(const QDate &date);
 QString noNextDue();
+// Why a luminaire has no next check: not fit, or a check that was not completed, with the steps
+// not done.
+QString notCompleted(const QStringList &steps);
 QString checkedBy();
 QString acceptedBy();
 QString signature();
@@ -522,6 +545,7 @@ QString overdue(int days);
 QString dueIn(int days);
 QString dueFilter();
 QString dueFilterDays();
+QString dueFilterOverdue();
 QString dueFilterTip();
 
 // The window and the register window.
@@ -569,6 +593,11 @@ QString badConfirm(const QString &given);
 QString confirmNeeded();
 QString dueAlone();
 QString badDueDays(const QString &given);
+QString noCertificateFolder();
+// The --due list's column titles, tab-separated as its lines.
+QString dueHeader();
+// Every name of a luminaire's certificates for the day is taken.
+QString namesTaken(const QString &base);
 QString prompt(const QString &question);
 QString promptAgain();
 QString certificateWritten(const QString &path);

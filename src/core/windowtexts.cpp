@@ -158,7 +158,8 @@ QString Window::buttonTip(OperationKind kind, const QString &keys)
         what = QStringLiteral("Прочитать версию прошивки светильника");
         break;
     case OperationKind::Check:
-        what = Check::checkAction();
+        // The menu's words, without the letter that reaches it from the menu.
+        what = Check::checkAction().remove(QLatin1Char('&'));
         break;
     }
     return QStringLiteral("%1 (%2)").arg(what, keys);

@@ -9,6 +9,10 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
+#include <utility>
+
 namespace {
 
 QString escaped(const QString &text)
@@ -20,6 +24,54 @@ QString fieldRow(const QString &label, const QString &value)
 {
     return QStringLiteral("<tr><td width='30%'>%1</td><td><b>%2</b></td></tr>")
         .arg(escaped(label), escaped(value));
+}
+
+// When the luminaire is due again; or why not: a check not completed is no failure, and says
+// which steps were not done.
+QString nextCheck(const CheckRecord &check)
+{
+    if (const std::optional<QDate> due = check.nextDue())
+        return Texts::Check::nextDue(*due);
+    if (check.verdict() != Verdict::NotChecked)
+        return Texts::Check::noNextDue();
+    QStringList notDone;
+    for (const CheckStep &step : check.steps) {
+        if (step.result == CheckResult::NotRun)
+            notDone.append(step.name());
+    }
+    return Texts::Check::notCompleted(notDone);
+}
+
+QFileDevice::Permissions sharedPermissions()
+{
+    // Read where the kernel shows it: setting the umask to learn it would, for that moment, give
+    // files another thread makes no mask at all.
+    mode_t mask = S_IWGRP | S_IWOTH;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint read = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(read);
+            }
+        }
+    }
+    QFileDevice::Permissions permissions;
+    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {S_IRGRP, QFileDevice::ReadGroup},
+        {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther},
+        {S_IWOTH, QFileDevice::WriteOther},
+    };
+    for (const auto &[bit, permission] : bits) {
+        if (!(mask & bit))
+            permissions |= permission;
+    }
+    return permissions;
 }
 
 // Names the same luminaire's certificates apart, up to this many a day.
@@ -52,17 +104,16 @@ QString CheckCertificate::html(const CheckRecord &check)
                 .arg(escaped(Texts::Check::stepColumn()), escaped(Texts::Check::measuredColumn()),
                      escaped(Texts::Check::limitsColumn()), escaped(Texts::Check::resultColumn()));
     for (const CheckStep &step : check.steps) {
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                    .arg(escaped(step.name()), escaped(step.valueText()),
-                         escaped(step.limitsText()), escaped(Texts::Check::result(step.result)));
+        html +=
+            QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                .arg(escaped(step.name()), escaped(step.valueText(true)),
+                     escaped(step.limitsText(true)), escaped(Texts::Check::result(step.result)));
     }
     html += QStringLiteral("</tbody></table>");
     html += QStringLiteral("<p style='font-size:22pt'><br/>%1: <b>%2</b></p>")
                 .arg(escaped(Texts::Check::verdictLabel()),
                      escaped(Texts::Check::verdict(check.verdict())));
-    const std::optional<QDate> due = check.nextDue();
-    html += QStringLiteral("<p style='font-size:13pt'>%1</p>")
-                .arg(escaped(due ? Texts::Check::nextDue(*due) : Texts::Check::noNextDue()));
+    html += QStringLiteral("<p style='font-size:13pt'>%1</p>").arg(escaped(nextCheck(check)));
     const QString line = QStringLiteral("______________________________");
     html += QStringLiteral("<p><br/><br/>%1: %3<br/><small>%4</small></p>"
                            "<p><br/>%2: %3<br/><small>%4</small></p></body></html>")
@@ -104,7 +155,7 @@ QString CheckCertificate::writeNew(const QString &folder)
     const CheckRecord &check = m_checks.constFirst();
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("."))) {
-        m_error = QStringLiteral("mkdir");
+        m_error = Texts::Register::folderNotMade(QDir::toNativeSeparators(dir.absolutePath()));
         return {};
     }
     QTemporaryFile file(dir.filePath(QStringLiteral(".certificate-XXXXXX.pdf")));
@@ -115,6 +166,12 @@ QString CheckCertificate::writeNew(const QString &folder)
     if (!write(&file) || !file.flush()) {
         if (m_error.isEmpty())
             m_error = file.errorString();
+        return {};
+    }
+    // Read by whoever the umask lets read a new file, as the window's saved certificates are; a
+    // temporary file is made for its owner alone.
+    if (!file.setPermissions(sharedPermissions())) {
+        m_error = file.errorString();
         return {};
     }
     const QString base = Texts::Check::certificateFileName(SerialNumber::stored(check.serialNumber),
@@ -129,7 +186,11 @@ QString CheckCertificate::writeNew(const QString &folder)
             file.setAutoRemove(false);
             return path;
         }
+        if (!QFileInfo::exists(path)) {
+            m_error = file.errorString();
+            return {};
+        }
     }
-    m_error = file.errorString();
+    m_error = Texts::Check::namesTaken(base);
     return {};
 }

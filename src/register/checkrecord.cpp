@@ -41,7 +41,7 @@ std::optional<QDate> CheckRecord::dueAfter(const QDate &day, int intervalDays)
     return due;
 }
 
-QString CheckRecord::verdictLine() const
+QStringList CheckRecord::reasons(bool decimalComma) const
 {
     const Verdict judged = verdict();
     QStringList reasons;
@@ -52,9 +52,15 @@ QString CheckRecord::verdictLine() const
             (judged == Verdict::FitWithRemarks &&
              (step.result == CheckResult::Marginal || step.result == CheckResult::NotConfirmed));
         if (decided)
-            reasons.append(Texts::Check::reason(step.name(), step.valueText(), step.limitsText()));
+            reasons.append(Texts::Check::reason(step.name(), step.valueText(decimalComma),
+                                                step.limitsText(decimalComma)));
     }
-    return Texts::Check::verdictLine(judged, reasons, nextDue().value_or(QDate()));
+    return reasons;
+}
+
+QString CheckRecord::verdictLine() const
+{
+    return Texts::Check::verdictLine(verdict(), reasons(), nextDue().value_or(QDate()));
 }
 
 LogKind CheckRecord::verdictLogKind() const

@@ -48,6 +48,8 @@ struct CheckRecord
     static QDate lastDueDay() { return QDate(9999, 12, 31); }
     // The day a pass on `day` lasts until; none when that is past the last day.
     static std::optional<QDate> dueAfter(const QDate &day, int intervalDays);
+    // The steps that decided the verdict, each with its value and limits; none for a plain pass.
+    QStringList reasons(bool decimalComma = false) const;
     // The verdict last in the log: in the technician's words, with the steps that decided it.
     QString verdictLine() const;
     LogKind verdictLogKind() const;

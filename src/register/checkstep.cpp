@@ -117,7 +117,7 @@ QString CheckStep::name() const
     return {};
 }
 
-QString CheckStep::valueText() const
+QString CheckStep::valueText(bool decimalComma) const
 {
     switch (kind) {
     case Kind::Firmware:
@@ -127,7 +127,8 @@ QString CheckStep::valueText() const
             return *version;
         return versionUnsupported ? Texts::Check::versionUnsupported() : Texts::Check::notRead();
     case Kind::Temperature:
-        return celsius ? Texts::Check::temperatureValue(*celsius) : Texts::Check::notRead();
+        return celsius ? Texts::Check::temperatureValue(*celsius, decimalComma)
+                       : Texts::Check::notRead();
     case Kind::Mode:
         if (!modeSet)
             return Texts::Check::modeNotSet();
@@ -144,7 +145,7 @@ QString CheckStep::valueText() const
     return {};
 }
 
-QString CheckStep::limitsText() const
+QString CheckStep::limitsText(bool decimalComma) const
 {
     switch (kind) {
     case Kind::Firmware:
@@ -154,7 +155,7 @@ QString CheckStep::limitsText() const
             return Texts::Check::minimumVersion(minimumVersion);
         return Texts::Check::anyVersion();
     case Kind::Temperature:
-        return Texts::Check::temperatureLimits(minimum, maximum, band);
+        return Texts::Check::temperatureLimits(minimum, maximum, band, decimalComma);
     case Kind::Mode:
         return question.isEmpty() ? Texts::Check::modeAnswered() : Texts::Check::confirmedByEye();
     case Kind::FinalMode:

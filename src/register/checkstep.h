@@ -60,10 +60,11 @@ struct CheckStep
     // Sets result from what the step found and its limits; a step not carried out stays not run.
     void judge();
 
-    // As the log, the certificate and the exports show it.
+    // As the log, the certificate and the exports show it; the customer's papers with a decimal
+    // comma.
     QString name() const;
-    QString valueText() const;
-    QString limitsText() const;
+    QString valueText(bool decimalComma = false) const;
+    QString limitsText(bool decimalComma = false) const;
     QString line() const;
     LogKind logKind() const;
 

@@ -20,6 +20,27 @@ ResultWords::ResultWords(const OperationRecord &operation)
         m_text = Texts::Handover::addressNotReset();
         return;
     }
+    // A check says what it found in the customer's figures; one not completed says why from the
+    // line, as any other operation does.
+    if (operation.check) {
+        const Verdict verdict = operation.check->verdict();
+        const QString reasons = operation.check->reasons(true).join(QStringLiteral("; "));
+        switch (verdict) {
+        case Verdict::Fit:
+            m_text = Texts::Handover::fine();
+            return;
+        case Verdict::FitWithRemarks:
+            m_kind = Remark;
+            m_text = Texts::Handover::remark(reasons);
+            return;
+        case Verdict::NotFit:
+            m_kind = Fault;
+            m_text = Texts::Handover::checkFound(reasons);
+            return;
+        case Verdict::NotChecked:
+            break;
+        }
+    }
     const OperationRecord::Entry *remark = nullptr;
     for (const OperationRecord::Entry &entry : operation.entries) {
         if (entry.kind == LogKind::Warning && !remark)
@@ -40,10 +61,18 @@ ResultWords::ResultWords(const OperationRecord &operation)
             m_text = Texts::Handover::garbled();
         } else if (const qsizetype at = line.indexOf(refusal); at >= 0) {
             m_text = Texts::Handover::refused(line.mid(at + refusal.size()));
+        } else if (operation.check) {
+            m_kind = Unfinished;
+            m_text = Texts::Handover::notChecked();
         } else {
             // A line of an older version, or one without a reason: said as the log said it.
             m_text = line;
         }
+        return;
+    }
+    if (operation.check) {
+        m_kind = Unfinished;
+        m_text = Texts::Handover::notChecked();
         return;
     }
     if (!remark) {

@@ -45,18 +45,50 @@ QStringList titles()
             note()};
 }
 
-// The last check's verdict, and the day the next one is due under it.
-QString checkText(const LuminaireRecord &l)
+enum class Standing { Fit, Remarks, NotFit, NotChecked, Overdue, NeverChecked };
+
+// Where the luminaire stands on the report's day: a pass past its date is no pass to the
+// customer.
+Standing standing(const LuminaireRecord &l, const QDate &day)
 {
     if (!l.lastVerdict)
-        return {};
-    QString text = Texts::Check::verdict(*l.lastVerdict);
-    if (l.nextDue.isValid())
-        text += QLatin1Char('\n') + Texts::Check::nextDue(l.nextDue);
-    return text;
+        return Standing::NeverChecked;
+    switch (*l.lastVerdict) {
+    case Verdict::NotFit:
+        return Standing::NotFit;
+    case Verdict::NotChecked:
+        return Standing::NotChecked;
+    case Verdict::Fit:
+    case Verdict::FitWithRemarks:
+        break;
+    }
+    if (l.nextDue.isValid() && l.nextDue < day)
+        return Standing::Overdue;
+    return *l.lastVerdict == Verdict::Fit ? Standing::Fit : Standing::Remarks;
 }
 
-QStringList cells(int number, const HandoverReport::Row &row)
+QString checkText(const LuminaireRecord &l, const QDate &day)
+{
+    switch (standing(l, day)) {
+    case Standing::Fit:
+    case Standing::Remarks:
+        if (!l.nextDue.isValid())
+            return Texts::Check::verdict(*l.lastVerdict);
+        return Texts::Check::verdict(*l.lastVerdict) + QLatin1Char('\n') +
+               Texts::Check::nextDue(l.nextDue);
+    case Standing::NotFit:
+        return Texts::Handover::notFit();
+    case Standing::NotChecked:
+        return Texts::Handover::notChecked();
+    case Standing::Overdue:
+        return Texts::Handover::overdue(l.nextDue);
+    case Standing::NeverChecked:
+        return Texts::Handover::neverChecked();
+    }
+    return {};
+}
+
+QStringList cells(int number, const HandoverReport::Row &row, const QDate &day)
 {
     const LuminaireRecord &l = row.luminaire;
     return {QString::number(number),
@@ -67,7 +99,7 @@ QStringList cells(int number, const HandoverReport::Row &row)
             l.temperature ? Texts::temperature(*l.temperature, true) : QString(),
             row.result ? row.result->text() : QString(),
             TimeFormat::shown(l.lastSeen),
-            checkText(l),
+            checkText(l, day),
             l.note};
 }
 
@@ -78,7 +110,7 @@ struct Grid
     std::array<double, Columns> width{};
     double padding = 0;
 
-    Grid(double pageWidth, const QFontMetricsF &metrics)
+    Grid(double pageWidth, const QFontMetricsF &metrics, const QFontMetricsF &titleMetrics)
     {
         padding = metrics.averageCharWidth() * 0.6;
         // As wide as the widest serial number: sixteen of the widest hex digit, three spaces.
@@ -91,10 +123,36 @@ struct Grid
         double shareSum = 0;
         for (double share : shares)
             shareSum += share;
+        for (int c = 0; c < Columns; ++c)
+            width[c] = c == Serial ? serial : rest * shares[c] / shareSum;
+        // A title wraps between its words, never inside one: a column narrower than its longest
+        // title word takes the room from the columns that have some to spare.
+        const QStringList names = titles();
+        std::array<double, Columns> least{};
+        double missing = 0;
+        double spare = 0;
+        for (int c = 0; c < Columns; ++c) {
+            for (const QString &word : names.at(c).split(QLatin1Char(' ')))
+                least[c] =
+                    std::max(least[c], titleMetrics.horizontalAdvance(word) + 2 * padding + 1);
+            if (c == Serial)
+                continue;
+            if (width[c] < least[c])
+                missing += least[c] - width[c];
+            else
+                spare += width[c] - least[c];
+        }
+        for (int c = 0; c < Columns; ++c) {
+            if (c == Serial || missing <= 0 || spare <= 0)
+                continue;
+            if (width[c] < least[c])
+                width[c] = least[c];
+            else
+                width[c] -= (width[c] - least[c]) * std::min(1.0, missing / spare);
+        }
         double at = 0;
         for (int c = 0; c < Columns; ++c) {
             x[c] = at;
-            width[c] = c == Serial ? serial : rest * shares[c] / shareSum;
             at += width[c];
         }
     }
@@ -152,7 +210,7 @@ bool HandoverReport::writePdf(const QString &path)
         const double pageWidth = area.width();
         const double footer = 2 * metrics.height();
         const double bottom = area.height() - footer;
-        const Grid grid(pageWidth, metrics);
+        const Grid grid(pageWidth, metrics, boldMetrics);
         const double headerHeight = grid.rowHeight(titles(), boldMetrics);
 
         // The heading, on the first page only.
@@ -175,12 +233,10 @@ bool HandoverReport::writePdf(const QString &path)
         double y = headingHeight + headerHeight;
         const double tallest = bottom - headerHeight;
         QList<QStringList> texts;
-        int ok = 0;
-        int remarks = 0;
-        int faults = 0;
-        int unfinished = 0;
+        Texts::Handover::Standings count;
+        count.luminaires = int(m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i) {
-            texts.append(cells(i + 1, m_rows.at(i)));
+            texts.append(cells(i + 1, m_rows.at(i), m_heading.date));
             const double height = std::min(grid.rowHeight(texts.last(), metrics), tallest);
             if (y + height > bottom && !pages.last().isEmpty()) {
                 pages.append(QList<Placed>());
@@ -188,15 +244,28 @@ bool HandoverReport::writePdf(const QString &path)
             }
             pages.last().append(Placed{i, y, height});
             y += height;
-            if (const auto &result = m_rows.at(i).result) {
-                ok += result->kind() == ResultWords::Fine;
-                remarks += result->kind() == ResultWords::Remark;
-                faults += result->kind() == ResultWords::Fault;
-                unfinished += result->kind() == ResultWords::Unfinished;
+            switch (standing(m_rows.at(i).luminaire, m_heading.date)) {
+            case Standing::Fit:
+                ++count.fit;
+                break;
+            case Standing::Remarks:
+                ++count.remarks;
+                break;
+            case Standing::NotFit:
+                ++count.notFit;
+                break;
+            case Standing::NotChecked:
+                ++count.notChecked;
+                break;
+            case Standing::Overdue:
+                ++count.overdue;
+                break;
+            case Standing::NeverChecked:
+                ++count.neverChecked;
+                break;
             }
         }
-        const QString totals =
-            Texts::Handover::totals(int(m_rows.size()), ok, remarks, faults, unfinished);
+        const QString totals = Texts::Handover::totals(count);
         const QRectF totalsRoom(0, 0, pageWidth, 1e9);
         const double closing = metrics.height() +
                                metrics.boundingRect(totalsRoom, WrapFlags, totals).height() +

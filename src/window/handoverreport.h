@@ -13,8 +13,9 @@
 
 // The document a technician hands a customer to sign: the site, the period and the date; one row
 // per luminaire (place, serial number, firmware, light mode, last temperature, what its last
-// operation came to and when, the note), never split across pages, the column titles on every
-// page; the totals and the lines for both signatures. It names no file, computer or account
+// operation came to and when, where its last check leaves it on the report's day, the note), never
+// split across pages, the column titles whole on every page; how many luminaires stand where and
+// the lines for both signatures. It names no file, computer or account
 // unless asked to. Made from values only, so it can be written on a thread of its own.
 class HandoverReport
 {

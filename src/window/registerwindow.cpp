@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -185,6 +186,10 @@ void RegisterWindow::setUpChecks()
     auto *dueRow = new QHBoxLayout;
     dueRow->addWidget(due);
     dueRow->addWidget(days);
+    // The days alone would read as if the overdue were left out.
+    auto *overdueToo = new QLabel(Texts::Check::dueFilterOverdue(), this);
+    overdueToo->setObjectName(QStringLiteral("label_dueOverdue"));
+    dueRow->addWidget(overdueToo);
     dueRow->addStretch();
     ui->verticalLayout->insertLayout(ui->verticalLayout->indexOf(ui->splitter), dueRow);
     const auto apply = [this, due, days] {
