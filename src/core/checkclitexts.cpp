@@ -60,15 +60,15 @@ QString Check::checkOptionsAlone()
 
 QString Check::finalModeOption()
 {
-    return QStringLiteral("With check: the mode (off, standby, alarm) to leave the luminaire in "
-                          "when the plan says \"as-found\" and the luminaire's answers did not "
-                          "tell that mode. Without it the luminaire stays in the mode it last "
-                          "confirmed and the check is not complete.");
+    return QStringLiteral("С командой check: режим (off, standby, alarm), в котором оставить "
+                          "светильник, когда план говорит «as-found», а режим светильника до "
+                          "проверки неизвестен. Без него светильник остаётся в последнем "
+                          "подтверждённом режиме, и проверка не завершена.");
 }
 
 QString Check::badFinalMode(const QString &given)
 {
-    return QStringLiteral("--final-mode \"%1\": give off, standby or alarm").arg(given);
+    return QStringLiteral("--final-mode «%1»: укажите off, standby или alarm").arg(given);
 }
 
 QString Check::badConfirm(const QString &given)

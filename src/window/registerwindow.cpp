@@ -32,6 +32,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -186,12 +187,15 @@ void RegisterWindow::setUpChecks()
     auto *dueRow = new QHBoxLayout;
     dueRow->addWidget(due);
     dueRow->addWidget(days);
-    // The days alone would read as if the overdue were left out.
-    auto *overdueToo = new QLabel(Texts::Check::dueFilterOverdue(), this);
-    overdueToo->setObjectName(QStringLiteral("label_dueOverdue"));
-    dueRow->addWidget(overdueToo);
     dueRow->addStretch();
     ui->verticalLayout->insertLayout(ui->verticalLayout->indexOf(ui->splitter), dueRow);
+    // The days alone would read as if the overdue were left out. Under the row, not in it: beside
+    // the days it would make the window too wide for a small screen at a large scale.
+    auto *overdueToo = new QLabel(Texts::Check::dueFilterOverdue(), this);
+    overdueToo->setObjectName(QStringLiteral("label_dueOverdue"));
+    overdueToo->setIndent(due->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                          due->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->splitter), overdueToo);
     const auto apply = [this, due, days] {
         m_luminaires->setDueWithin(due->isChecked() ? std::optional<int>(days->value())
                                                     : std::nullopt);
