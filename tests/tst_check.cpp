@@ -21,10 +21,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -250,6 +252,7 @@ private slots:
     void asFoundRestoresTheMode();
     void certificates();
     void throughTheWindow();
+    void longPlanNameKeepsTheStatusReadable();
     void dueAndOverdue();
     void olderRegisterUpgraded();
 
@@ -577,6 +580,39 @@ void tst_Check::certificates()
               QDate::currentDate().addDays(365).toString(QStringLiteral("dd.MM.yyyy"))}) {
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
     }
+}
+
+// A plan's name, however long the entry check lets it be, neither widens the window nor pushes
+// the status bar's own message out of sight: it ends in "…" with the whole of it in the tooltip.
+void tst_Check::longPlanNameKeepsTheStatusReadable()
+{
+    const QString longName(100, QChar(0x416));
+    const QString path = m_dir.filePath(QStringLiteral("long-name.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(temperaturePlan)
+                   .replace(R"("name": "План")", R"("name": ")" + longName.toUtf8() + '"'));
+    file.close();
+
+    WindowHarness h;
+    const int defaultWidth = h.window.width();
+    h.window.checkActions()->usePlan(path);
+    const auto *label = h.window.findChild<QLabel *>(QStringLiteral("label_plan"));
+    QVERIFY(label && label->text().contains(longName));
+    QVERIFY2(h.window.minimumSizeHint().width() <= defaultWidth,
+             qPrintable(QString::number(h.window.minimumSizeHint().width())));
+
+    const QString message = QStringLiteral("Место сохранено");
+    h.window.statusBar()->showMessage(message);
+    QCoreApplication::processEvents();
+    int permanentFrom = h.window.statusBar()->width();
+    for (const QWidget *widget :
+         h.window.statusBar()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (widget->isVisible() && widget->width() > 0)
+            permanentFrom = qMin(permanentFrom, widget->x());
+    }
+    QVERIFY2(permanentFrom > h.window.statusBar()->fontMetrics().horizontalAdvance(message),
+             qPrintable(QString::number(permanentFrom)));
 }
 
 void tst_Check::throughTheWindow()

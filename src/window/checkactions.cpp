@@ -3,6 +3,7 @@
 #include "checkplan.h"
 #include "checkquestiondialog.h"
 #include "checksteps.h"
+#include "elidedlabel.h"
 #include "enteredtext.h"
 #include "mainwindow.h"
 #include "operationrunner.h"
@@ -33,7 +34,7 @@ CheckActions::CheckActions(MainWindow *window, OperationRunner *runner)
     : QObject(window)
     , m_window(window)
     , m_runner(runner)
-    , m_planLabel(new QLabel(window))
+    , m_planLabel(new ElidedLabel(window))
     , m_saver(new CertificateSaver(this))
     , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {

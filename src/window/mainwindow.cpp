@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "checkactions.h"
+#include "elidedlabel.h"
 #include "logfile.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
@@ -71,9 +72,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     applyLogColours();
     ui->label_typedProblem->hide();
-    registerState = new QLabel(this);
+    registerState = new ElidedLabel(this);
     statusBar()->addPermanentWidget(registerState);
-    sendingState = new QLabel(this);
+    sendingState = new ElidedLabel(this);
     sendingState->setObjectName(QStringLiteral("label_sending"));
     statusBar()->addPermanentWidget(sendingState);
     serverButton = new QToolButton(this);
