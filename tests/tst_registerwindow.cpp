@@ -153,6 +153,7 @@ private slots:
     void searchKeys_data();
     void searchKeys();
     void escapeInACell();
+    void tabLeavesTheTable();
     void periodNarrowsEverything_data();
     void periodNarrowsEverything();
     void longPlaceShownWhole();
@@ -625,6 +626,20 @@ void tst_RegisterWindow::escapeInACell()
     LuminaireRegister other;
     QVERIFY(other.open(m_path));
     QCOMPARE(other.luminaire(luminaires[Stairs].serialNumber)->place, luminaires[Stairs].place);
+}
+
+// Tab moves on to the window's next control, as in every other list of the window: walking the
+// cells would leave the buttons under the table out of the keyboard's reach.
+void tst_RegisterWindow::tabLeavesTheTable()
+{
+    m_registerWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_registerWindow));
+    table()->setCurrentIndex(table()->model()->index(0, LuminaireTableModel::Place));
+    table()->setFocus();
+    QTRY_VERIFY(table()->hasFocus());
+    QTest::keyClick(table(), Qt::Key_Tab);
+    QTRY_VERIFY(!table()->hasFocus());
+    QCOMPARE(table()->currentIndex().row(), 0);
 }
 
 void tst_RegisterWindow::periodNarrowsEverything_data()

@@ -85,6 +85,8 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     table->horizontalHeader()->setSortIndicator(LuminaireTableModel::SerialNumber,
                                                 Qt::AscendingOrder);
     table->setSortingEnabled(true);
+    // Tab reaches the buttons under the table; the arrows walk the cells.
+    table->setTabKeyNavigation(false);
     const QFontMetrics metrics(table->font());
     const int padding = 3 * metrics.averageCharWidth();
     const auto header = [this](int column) {
