@@ -27,17 +27,6 @@ bool isBusy(const QSqlError &error)
     return code == SqliteBusy || code == SqliteLocked;
 }
 
-QString freeName(const QString &path)
-{
-    const QString dated =
-        path + QStringLiteral(".damaged-") + TimeFormat::fileSecond(QDateTime::currentDateTime());
-    QString aside = dated;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal"));
-         ++n)
-        aside = dated + QLatin1Char('-') + QString::number(n);
-    return aside;
-}
-
 QStringList columnsOf(QSqlQuery &query, const QString &table)
 {
     QStringList columns;
@@ -157,7 +146,7 @@ Look DamagedRegister::setAside(const QString &path)
             query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && query.next() &&
             query.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
         query.finish();
-        look.aside = freeName(path);
+        look.aside = RegisterFile::nameBeside(path, "damaged");
         if (!QFile::rename(path, look.aside)) {
             look.found = Look::NotRenamed;
             return look;

@@ -145,11 +145,7 @@ QString temporaryBeside(const QString &path, const char *what)
 // journal that belongs to it, or a journal left alone there kept too. Empty when done.
 QString setAsideForRestore(const QString &path, Result &result, QString &journalNotice)
 {
-    const QString dated = path + QStringLiteral(".before-restore-") +
-                          TimeFormat::fileSecond(QDateTime::currentDateTime());
-    QString aside = dated;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + walSuffix); ++n)
-        aside = dated + QLatin1Char('-') + QString::number(n);
+    const QString aside = RegisterFile::nameBeside(path, "before-restore");
     if (QFileInfo::exists(path)) {
         const RegisterIdentity::Found found = RegisterIdentity::of(path);
         const bool ownPlace = RegisterIdentity::isDefaultLocation(path);

@@ -90,6 +90,17 @@ bool RegisterFile::open(const QString &path)
     return true;
 }
 
+QString RegisterFile::nameBeside(const QString &path, const char *why)
+{
+    const QString dated = path + QLatin1Char('.') + QLatin1String(why) + QLatin1Char('-') +
+                          TimeFormat::fileSecond(QDateTime::currentDateTime());
+    QString name = dated;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal"));
+         ++n)
+        name = dated + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
 bool RegisterFile::followReplaced()
 {
     if (m_server)

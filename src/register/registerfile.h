@@ -28,6 +28,9 @@ public:
     RegisterFile(const RegisterFile &) = delete;
     RegisterFile &operator=(const RegisterFile &) = delete;
 
+    // A name beside the register for a file of it kept aside, dated to the second and numbered
+    // when taken: register.sqlite.damaged-20261218-040253, …-2.
+    static QString nameBeside(const QString &path, const char *why);
     // Where the window and talvera-cli keep it unless told otherwise.
     static QString defaultPath();
 
