@@ -9,6 +9,7 @@
 #include "serial.h"
 #include "serialnumber.h"
 #include "table.h"
+#include "texts.h"
 #include "windowharness.h"
 
 #include <QTemporaryDir>
@@ -120,7 +121,11 @@ void benchTurnaroundSweep(Table &table)
         h.newLines();
         click();
         const QList<LogLine> lines = h.newLines();
-        const bool failed = std::any_of(lines.cbegin(), lines.cend(), failedLine);
+        // A found mode that only a repeat answered cannot be told: the technician names it, and
+        // the check goes on as it should.
+        const bool failed = std::any_of(lines.cbegin(), lines.cend(), [](const LogLine &l) {
+            return failedLine(l) && l.text != Texts::Check::modeUnknown();
+        });
         const bool succeeded = std::any_of(lines.cbegin(), lines.cend(), [](const LogLine &l) {
             return l.kind == MainWindow::Success;
         });
@@ -131,6 +136,7 @@ void benchTurnaroundSweep(Table &table)
     int served = 0;
     QStringList failures;
     QStringList times;
+    QStringList named;
     for (int turnaround = FirstMs; turnaround <= LastMs; turnaround += stepMs) {
         QTemporaryDir registerFolder;
         auto h = std::make_unique<WindowHarness>();
@@ -138,8 +144,15 @@ void benchTurnaroundSweep(Table &table)
         h->device.setBaudRate(Operations::BaudRate);
         h->device.setLatencyTimer(UsbLatencyTimerMs);
         h->device.setReplyLatency(turnaround);
-        h->window.findChild<OperationRunner *>()->setAsker(
-            [](const QString &) { return Answer::Yes; });
+        auto *runner = h->window.findChild<OperationRunner *>();
+        runner->setAsker([](const QString &) { return Answer::Yes; });
+        // A found mode lost at the window's edge is named by the technician, who sees the
+        // luminaire: here the mode it had before the check.
+        int modeBeforeCheck = 0;
+        runner->setModeAsker([&modeBeforeCheck, &named, turnaround] {
+            named.append(QStringLiteral("%1 ms").arg(turnaround));
+            return std::optional<int>(modeBeforeCheck);
+        });
         QStringList stepTimes;
         const QString serialNumber = SerialNumber::shown(h->device.luminaire().serialNumber());
         const auto tally = [&](bool ok, qint64 start, const char *name) {
@@ -157,6 +170,7 @@ void benchTurnaroundSweep(Table &table)
             tally(judged(*h, [&] { h->click(click.button); }), start, click.name);
         }
         h->setField(serialNumber);
+        modeBeforeCheck = h->device.luminaire().lightMode();
         const qint64 start = wallNs();
         const bool checked = judged(*h, [&] { h->window.checkActions()->check(); });
         const auto last = h->window.checkActions()->lastCheck();
@@ -175,6 +189,10 @@ void benchTurnaroundSweep(Table &table)
     if (!failures.isEmpty())
         table.note(QStringLiteral("12: failed or left at address 1: ") +
                    failures.join(QStringLiteral(", ")));
+    if (!named.isEmpty())
+        table.note(QStringLiteral("12: the found mode named by the technician, its answer heard "
+                                  "only after a repeat: ") +
+                   named.join(QStringLiteral(", ")));
     table.note(QStringLiteral("12: clicks at 9600 Bd, request/alarm/temperature/version/check: ") +
                times.join(QStringLiteral(", ")));
 }

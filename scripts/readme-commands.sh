@@ -84,4 +84,5 @@ BUILD_DIR=build scripts/valgrind.sh tst_frame tst_texts tst_mainwindow
 
 step bench
 # The line's sweep in steps of 50 ms rather than 5: every bench runs, the sweep in a minute.
-BENCH_SWEEP_STEP_MS=50 BUILD_DIR=build scripts/bench.sh | tail -30
+# A bench that waits on something nobody answers fails here rather than holding the run.
+BENCH_SWEEP_STEP_MS=50 BUILD_DIR=build timeout 1200 scripts/bench.sh | tail -30
