@@ -1,3 +1,4 @@
+#include "firmwareversion.h"
 #include "hex.h"
 #include "mainwindow.h"
 #include "operations.h"
@@ -22,6 +23,8 @@ private slots:
     void temperature();
     void firmwareVersion_data();
     void firmwareVersion();
+    void firmwareNumbers_data();
+    void firmwareNumbers();
 };
 
 void tst_Texts::serialNumberShown()
@@ -115,6 +118,40 @@ void tst_Texts::firmwareVersion()
     QFETCH(QByteArray, payload);
     QFETCH(QString, shown);
     QCOMPARE(Operations::firmwareVersionText(payload), shown);
+}
+
+void tst_Texts::firmwareNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("numbers");
+    const QList<int> refused;
+    const QString sixteen = QStringList(16, QStringLiteral("1")).join(u'.');
+
+    QTest::newRow("1.04") << "1.04" << QList<int>{1, 4};
+    QTest::newRow("spaces around") << " 2.1 " << QList<int>{2, 1};
+    QTest::newRow("one number") << "7" << QList<int>{7};
+    QTest::newRow("nine digits") << "999999999" << QList<int>{999999999};
+    QTest::newRow("sixteen numbers") << sixteen << QList<int>(16, 1);
+    QTest::newRow("seventeen numbers") << sixteen + QStringLiteral(".1") << refused;
+    QTest::newRow("ten digits") << "1234567890" << refused;
+    QTest::newRow("empty") << "" << refused;
+    QTest::newRow("two dots") << "1..2" << refused;
+    QTest::newRow("trailing dot") << "1.2." << refused;
+    QTest::newRow("sign") << "+1.2" << refused;
+    QTest::newRow("letter") << "v1.2" << refused;
+    QTest::newRow("space inside") << "1. 2" << refused;
+    QTest::newRow("arabic-indic digits") << "\u0661.\u0662" << refused;
+}
+
+// A version read or typed is numbers only as far as each one fits an int.
+void tst_Texts::firmwareNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, numbers);
+    const std::optional<QList<int>> read = FirmwareVersion::numbers(text);
+    QCOMPARE(read.has_value(), !numbers.isEmpty());
+    if (read)
+        QCOMPARE(*read, numbers);
 }
 
 QTEST_MAIN(tst_Texts)

@@ -1,19 +1,25 @@
 #include "firmwareversion.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 
 std::optional<QList<int>> FirmwareVersion::numbers(const QString &text)
 {
-    // Nine digits at most a number, so that every one fits an int.
-    static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,15}$"));
-    const QString trimmed = text.trimmed();
-    if (!dotted.match(trimmed).hasMatch())
+    // Sixteen numbers at most, of nine digits at most, so that every one fits an int.
+    constexpr qsizetype MostNumbers = 16;
+    constexpr qsizetype MostDigits = 9;
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() > MostNumbers)
         return std::nullopt;
     QList<int> numbers;
-    for (const QString &part : trimmed.split(QLatin1Char('.')))
+    for (const QString &part : parts) {
+        const bool digits =
+            std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (part.isEmpty() || part.size() > MostDigits || !digits)
+            return std::nullopt;
         numbers.append(part.toInt());
+    }
     return numbers;
 }
 

@@ -1,7 +1,8 @@
 #include "serialnumber.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 QString SerialNumber::shown(const QByteArray &serialNumber)
 {
@@ -14,11 +15,12 @@ QString SerialNumber::shown(const QByteArray &serialNumber)
 
 bool SerialNumber::fromText(const QString &text, QByteArray &serialNumber)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{%1}").arg(2 * Size)));
     QString digits = text;
     digits.remove(QLatin1Char(' '));
-    if (!pattern.match(digits).hasMatch())
+    const bool hex = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    });
+    if (digits.size() != 2 * Size || !hex)
         return false;
     serialNumber = QByteArray::fromHex(digits.toLatin1());
     return true;

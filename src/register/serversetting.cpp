@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -222,15 +223,24 @@ QStringList ServerSetting::secretKeywords()
     static const QStringList secrets = [] {
         QStringList list{QStringLiteral("password"), QStringLiteral("sslpassword"),
                          QStringLiteral("oauth_client_secret")};
-        // libpq marks a secret with '*', for dialogs to hide as they would a password.
-        if (PQconninfoOption *defaults = PQconndefaults()) {
+        // libpq marks a secret with '*', for dialogs to hide as they would a password. It is
+        // loaded here, when a setting is first read, rather than with the tool: with its TLS and
+        // Kerberos libraries it would be a sixth of the window's memory at start.
+        QLibrary libpq(QStringLiteral("pq"), 5);
+        const auto conndefaults =
+            reinterpret_cast<decltype(&PQconndefaults)>(libpq.resolve("PQconndefaults"));
+        const auto conninfoFree =
+            reinterpret_cast<decltype(&PQconninfoFree)>(libpq.resolve("PQconninfoFree"));
+        if (!conndefaults || !conninfoFree)
+            return list;
+        if (PQconninfoOption *defaults = conndefaults()) {
             for (const PQconninfoOption *option = defaults; option->keyword; ++option) {
                 const QString keyword = QString::fromLatin1(option->keyword);
                 if (option->dispchar && std::strchr(option->dispchar, '*') &&
                     !list.contains(keyword))
                     list.append(keyword);
             }
-            PQconninfoFree(defaults);
+            conninfoFree(defaults);
         }
         return list;
     }();
