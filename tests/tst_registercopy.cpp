@@ -10,14 +10,18 @@
 #include "simdevice.h"
 #include "windowharness.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -38,6 +42,7 @@ private slots:
     void restore();
     void movedOntoAStaleJournal();
     void fromTheWindowsMenu();
+    void restoreChoiceCheckedFirst();
     void damageFoundByAnEdit();
     void damageFoundByAnExport();
     void locksKeptWhileLooked();
@@ -367,6 +372,42 @@ void tst_RegisterCopy::fromTheWindowsMenu()
     h.click(Widget::request);
     QCOMPARE(operations(path), 8);
     QCOMPARE(QDir(dir.path()).entryList({"register.sqlite.before-restore-*"}).size(), 1);
+}
+
+// A file chosen in the menu's dialog that is no register is said to be so at once: the technician
+// is never asked to replace the register with it, and the register stays as it was.
+void tst_RegisterCopy::restoreChoiceCheckedFirst()
+{
+    QTemporaryDir dir;
+    const QString path = registerWith(dir, QStringLiteral("register.sqlite"), 7);
+    const QString csv = dir.filePath(QStringLiteral("lum.csv"));
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Серийный номер;Место\n0123456789ABCDEF;Корпус 2\n");
+    }
+    WindowHarness h;
+    h.window.useRegister(path);
+    QStringList boxes;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, &answering, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            files->selectFile(csv);
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes.append(box->text());
+            box->reject();
+        }
+    });
+    answering.start(20);
+    h.window.findChild<QAction *>(QStringLiteral("action_restoreRegister"))->trigger();
+    answering.stop();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.constFirst().contains(csv), qPrintable(boxes.constFirst()));
+    QCOMPARE(boxes.constFirst(), RegisterCopy::restoreRefusal(csv, path).message);
+    QCOMPARE(operations(path), 7);
+    QVERIFY(QDir(dir.path()).entryList({"register.sqlite.before-restore-*"}).isEmpty());
 }
 
 // A damaged page that recording never reaches, found by a place edit: set aside as recording sets

@@ -236,7 +236,7 @@ Result RegisterCopy::backup(const QString &registerPath, const QString &target)
     return result;
 }
 
-Result RegisterCopy::restore(const QString &copy, const QString &registerPath)
+Result RegisterCopy::restoreRefusal(const QString &copy, const QString &registerPath)
 {
     const auto refuse = [&copy](const QString &why, bool refused) {
         return failed(Texts::Backup::restoreRefused(copy, why), refused);
@@ -259,6 +259,18 @@ Result RegisterCopy::restore(const QString &copy, const QString &registerPath)
     case Kind::Unreadable:
         return refuse(found.what, false);
     }
+    Result result;
+    result.ok = true;
+    return result;
+}
+
+Result RegisterCopy::restore(const QString &copy, const QString &registerPath)
+{
+    const auto refuse = [&copy](const QString &why, bool refused) {
+        return failed(Texts::Backup::restoreRefused(copy, why), refused);
+    };
+    if (Result refusal = restoreRefusal(copy, registerPath); !refusal.ok)
+        return refusal;
     qint64 luminaires = 0;
     qint64 operations = 0;
     bool newer = false;

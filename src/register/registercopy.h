@@ -32,6 +32,10 @@ public:
     // journal that is not the copy's own is ever replayed into it. Refused while another program
     // has the register open.
     static Result restore(const QString &copy, const QString &registerPath);
+    // Why the file cannot be restored at all, found from what it is without opening it as a
+    // database: not there, the register itself, or no register. A failed result when so, for the
+    // technician to read before being asked to replace the register with it; ok otherwise.
+    static Result restoreRefusal(const QString &copy, const QString &registerPath);
 };
 
 Q_DECLARE_METATYPE(RegisterCopy::Result)

@@ -1,5 +1,6 @@
 #include "registercopyactions.h"
 #include "operationrunner.h"
+#include "registercopy.h"
 #include "texts.h"
 
 #include <QAction>
@@ -48,6 +49,15 @@ void RegisterCopyActions::chooseRestore()
     if (copy.isEmpty())
         return;
     m_folder = QFileInfo(copy).absolutePath();
+    // A file that is no register is said to be so before the technician is asked to replace the
+    // register with it.
+    if (const RegisterCopy::Result refusal =
+            RegisterCopy::restoreRefusal(copy, m_runner->registerPath());
+        !refusal.ok) {
+        m_window->statusBar()->showMessage(refusal.message);
+        QMessageBox::warning(m_window, Texts::Backup::restoreTitle(), refusal.message);
+        return;
+    }
     const QString path = QDir::toNativeSeparators(m_runner->registerPath());
     if (QMessageBox::question(m_window, Texts::Backup::restoreTitle(),
                               Texts::Backup::restoreQuestion(QDir::toNativeSeparators(copy),
