@@ -371,10 +371,14 @@ void tst_Cli::resetNotConfirmed_data()
         << alarm
         << QList<Fault>{ok, ok, Fault::dropRequest(), Fault::dropRequest(), Fault::dropRequest()}
         << int(Serial::WorkAddress);
-    // The luminaire went back to address 0 but said so only after every window had closed.
+    // The luminaire went back to address 0 but said so only after every window had closed,
+    // with the listening before each repeat counted and a second to spare for a busy machine.
     QTest::newRow("reply after every window")
         << alarm
-        << QList<Fault>{ok, ok, Fault::late(Serial::Attempts * Serial::ResponseWindowMs + 200)}
+        << QList<Fault>{ok, ok,
+                        Fault::late(Serial::Attempts *
+                                        (Serial::ResponseWindowMs + Serial::ListenOnMs) +
+                                    1000)}
         << int(Serial::DefaultAddress);
     // Over a failed command, and over the success of the commands after it.
     QTest::newRow("then a command that fails")
