@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 
 struct RegisterSender::Channel
@@ -276,6 +277,21 @@ void RegisterSender::detach()
 {
     disconnect(m_work, nullptr, this, nullptr);
     disconnect(this, nullptr, m_work, nullptr);
+    // Once its call to the server ends, the thread let go of cleans up after itself: the work on
+    // the thread itself, the thread on this one. Whichever of the signal and the check below
+    // sees the end first does it.
+    QThread *thread = m_thread;
+    RegisterSendWork *work = m_work;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const auto cleanUp = [thread, work, ended] {
+        if (ended->exchange(true))
+            return;
+        delete work;
+        thread->deleteLater();
+    };
+    connect(thread, &QThread::finished, thread, cleanUp, Qt::DirectConnection);
+    if (thread->isFinished())
+        cleanUp();
     const State last = state();
     const QStringList notices = takeNotices();
     m_channel = std::make_shared<Channel>();
