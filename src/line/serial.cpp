@@ -126,6 +126,7 @@ Serial::Result Serial::transact(uchar address, uchar command, const QByteArray &
             return result;
         }
         ++writtenRequests;
+        emit waiting();
         result = receiveOnce(command);
         result.attempts = attempt;
         if (result.code == Ok || result.code == DeviceError) {
@@ -255,6 +256,7 @@ void Serial::dropUntilQuiet(qint64 sinceMs, int quietMs, qint64 giveUpAtMs)
 void Serial::pause(int ms)
 {
     const qint64 endMs = clock.elapsed() + ms;
+    emit waiting();
     if (port->isOpen()) {
         takePendingInput();
         while (clock.elapsed() < endMs && hearUntil(endMs)) {

@@ -171,6 +171,12 @@ public:
     static QString deviceErrorText(uchar status);
     static QString lightStateText(uchar mode);
 
+signals:
+    // A request is on the line and its answer awaited, or a pause has begun: time the caller's
+    // thread may spend on its own work (the window repaints its log and hears the Stop key) while
+    // the bytes cross the line, without delaying the luminaire's answer.
+    void waiting();
+
 private:
     // transact, with Ok downgraded to BadResponse for a payload of another size.
     Result transactExpecting(uchar address, Command command, const QByteArray &data, int minPayload,

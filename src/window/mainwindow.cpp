@@ -50,6 +50,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(runner, &OperationRunner::logged, this, [this](::LogKind kind, const QString &text) {
         addToLog(text, MainWindow::LogKind(kind));
     });
+    // Serial I/O blocks this thread: the window is repainted, and the Stop key heard, while a
+    // request crosses the line or a pause runs. The port's own notifiers wait, so that every
+    // byte of an answer is taken by the exchange that awaits it.
+    connect(serial, &Serial::waiting, this, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers);
+    });
     connect(runner, &OperationRunner::started, this, [this](OperationKind kind) {
         setControlsEnabled(false);
         if (!isAddressed(kind))
@@ -380,10 +386,9 @@ void MainWindow::setControlsEnabled(bool enabled)
 
 void MainWindow::addToLog(const QString &text, MainWindow::LogKind kind)
 {
+    // Painted when the event loop runs, or during an operation while the line is busy anyway.
     ui->textBrowser->append(LogHtml::line(::LogKind(kind), text,
                                           TimeFormat::logTime(QTime::currentTime()), logColours));
-    // Serial I/O blocks this thread; letting events through here keeps the window painted.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 OperationRunner::Outcome
