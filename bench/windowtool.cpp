@@ -20,8 +20,10 @@ int main(int argc, char *argv[])
     QtTranslation::install();
     const QStringList arguments = app.arguments();
     // "request PORT" shows the window and presses "Запрос" on that port as soon as it can.
+    // As the tool opens its window: the register after the first paint.
+    constexpr auto opening = MainWindow::RegisterOpening::AfterFirstPaint;
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("request")) {
-        MainWindow window;
+        MainWindow window(nullptr, opening);
         auto *box = window.findChild<QComboBox *>(QStringLiteral("comboBox_com_ports"));
         box->clear();
         box->addItem(arguments.at(2));
@@ -41,7 +43,7 @@ int main(int argc, char *argv[])
         ShownProbe::peakMemory();
         return 0;
     }
-    MainWindow window;
+    MainWindow window(nullptr, opening);
     // "alone FILE" records to that register; "register FILE" also shows it in the register
     // window, with the first luminaire's history.
     if (arguments.size() == 3 && (arguments.at(1) == QLatin1String("alone") ||

@@ -1,6 +1,8 @@
 #include "logreader.h"
+#include "luminaireregister.h"
 #include "mainwindow.h"
 #include "mycombobox.h"
+#include "operationrunner.h"
 #include "operatortexts.h"
 #include "serial.h"
 #include "windowharness.h"
@@ -34,6 +36,7 @@ private slots:
     void savesLog();
     void layout();
     void startsWithHint();
+    void registerOpensAfterFirstPaint();
     void logKinds_data();
     void logKinds();
     void logShowsMarkupLiterally();
@@ -243,6 +246,33 @@ void tst_MainWindow::startsWithHint()
     MainWindow window;
     QVERIFY(!window.isVisible());
     QCOMPARE(readLog(window), (QList<LogLine>{{MainWindow::Info, Expected::startHint, {}}}));
+}
+
+// The tool's window is painted before SQLite is loaded; the register then opens at once, and
+// anything that needs it sooner opens it itself.
+void tst_MainWindow::registerOpensAfterFirstPaint()
+{
+    const QString shared = LuminaireRegister::defaultPath();
+    MainWindow shown(nullptr, MainWindow::RegisterOpening::AfterFirstPaint);
+    const auto *runner = shown.findChild<OperationRunner *>();
+    QVERIFY(runner->registerPath().isEmpty());
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QTRY_COMPARE(runner->registerPath(), shared);
+
+    MainWindow asked(nullptr, MainWindow::RegisterOpening::AfterFirstPaint);
+    QVERIFY(asked.showRegisterWindow());
+    QCOMPARE(asked.findChild<OperationRunner *>()->registerPath(), shared);
+
+    // One chosen before the paint stays chosen.
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("register.sqlite"));
+    MainWindow chosen(nullptr, MainWindow::RegisterOpening::AfterFirstPaint);
+    chosen.useRegister(own);
+    chosen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chosen));
+    QTest::qWait(50);
+    QCOMPARE(chosen.findChild<OperationRunner *>()->registerPath(), own);
 }
 
 void tst_MainWindow::logKinds_data()

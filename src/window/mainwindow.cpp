@@ -30,6 +30,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -40,7 +41,7 @@ const QString serverKey = QStringLiteral("register/server");
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow)
     , serial(new Serial(this))
@@ -126,7 +127,23 @@ MainWindow::MainWindow(QWidget *parent)
     ui->comboBox_com_ports->refill();
     m_checkActions = new CheckActions(this, runner);
     addToLog(Texts::Operation::startHint(), Info);
-    useRegister(LuminaireRegister::defaultPath());
+    registerPending = true;
+    if (opening == RegisterOpening::WithWindow)
+        openPendingRegister();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // Once the first paint has reached the screen.
+    if (event->type() == QEvent::Paint && registerPending)
+        QTimer::singleShot(0, this, &MainWindow::openPendingRegister);
+    return QMainWindow::event(event);
+}
+
+void MainWindow::openPendingRegister()
+{
+    if (registerPending)
+        useRegister(LuminaireRegister::defaultPath());
 }
 
 MainWindow::~MainWindow()
@@ -138,6 +155,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::useRegister(const QString &path)
 {
+    registerPending = false;
     delete registerWindow;
     runner->useRegister(path);
     if (path.isEmpty()) {
@@ -228,6 +246,7 @@ void MainWindow::showSetAside(const RegisterSender::State &state)
 
 std::unique_ptr<LuminaireRegister> MainWindow::openReadingRegister()
 {
+    openPendingRegister();
     return teamView->openReadingRegister();
 }
 
@@ -316,6 +335,7 @@ void MainWindow::loadTypedFields()
 
 bool MainWindow::saveTypedFields()
 {
+    openPendingRegister();
     return typedFields->saveAll();
 }
 
@@ -399,6 +419,7 @@ MainWindow::runOperation(OperationKind kind,
     // operation runs must not start another inside it.
     if (runner->isRunning())
         return {};
+    openPendingRegister();
     // What was typed belongs to the luminaire in the field, which the read may replace.
     saveTypedFields();
     OperationRunner::Request request;
@@ -472,6 +493,7 @@ void MainWindow::on_action_saveLog_triggered()
 
 RegisterWindow *MainWindow::showRegisterWindow()
 {
+    openPendingRegister();
     if (registerWindow) {
         refreshRegisterWindow();
     } else {

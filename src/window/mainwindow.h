@@ -38,7 +38,13 @@ public:
         Error = int(::LogKind::Error)
     };
 
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The tool opens the shared register once its window is first painted, so that SQLite is
+    // not part of what the technician waits for; anything that needs the register before then
+    // opens it at once. Tests and tools that drive the window right away open it with the window.
+    enum class RegisterOpening { WithWindow, AfterFirstPaint };
+
+    explicit MainWindow(QWidget *parent = nullptr,
+                        RegisterOpening opening = RegisterOpening::WithWindow);
     ~MainWindow() override;
 
     void setControlsEnabled(bool enabled);
@@ -68,6 +74,7 @@ public:
     void endCheck(CheckEnding why);
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -117,6 +124,8 @@ private:
     qint64 setAsideShown = 0;
     TeamRegisterView *teamView = nullptr;
     QPointer<RegisterWindow> registerWindow;
+    bool registerPending = false;
+    void openPendingRegister();
     QString logFolder;
     TypedFields *typedFields = nullptr;
     // The log's colours as the desktop's palette asks for them.

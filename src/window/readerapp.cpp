@@ -15,7 +15,9 @@ int runReader(int argc, char *argv[], const std::function<void(MainWindow &)> &s
     QApplication::setOrganizationName(QStringLiteral("Talvera"));
     QApplication::setApplicationName(QStringLiteral("talvera-reader"));
     QtTranslation::install();
-    MainWindow window;
+    // A program that drives the window as soon as it is shown has its register from the start.
+    MainWindow window(nullptr, shown ? MainWindow::RegisterOpening::WithWindow
+                                     : MainWindow::RegisterOpening::AfterFirstPaint);
     // A kill, a closed terminal or the end of the desktop session quits as closing the window
     // does: an operation under way runs to its end, the luminaire's reset included, and the
     // program quits once it returns to the event loop. A check, whose questions nobody would see,
