@@ -1,3 +1,4 @@
+#include "checkactions.h"
 #include "handoverreport.h"
 #include "loglines.h"
 #include "luminaireregister.h"
@@ -16,13 +17,17 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -30,7 +35,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -121,6 +129,35 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// The folder a file dialog opened in while `open` ran; the dialog is then given `chosen`, or
+// cancelled without it. Dialogs before it (the report's questions) are answered as they come.
+QString dialogFolder(const std::function<void()> &open, const QString &chosen = QString())
+{
+    QString folder = QStringLiteral("no file dialog");
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, &answering, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            folder = files->directory().absolutePath();
+            if (chosen.isEmpty()) {
+                files->reject();
+            } else {
+                // The dialog leaves the name typed alone while its field has the keyboard.
+                if (QWidget *typing = files->focusWidget())
+                    typing->clearFocus();
+                files->selectFile(chosen);
+                QMetaObject::invokeMethod(files, "accept");
+            }
+        } else if (auto *asked = qobject_cast<QDialog *>(modal)) {
+            asked->accept();
+        }
+    });
+    answering.start(20);
+    open();
+    answering.stop();
+    return folder;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -160,6 +197,8 @@ private slots:
     void remembersColumnsAndOrder();
     void showsAnOperationJustRun();
     void saysWhenRegisterIsNotKept();
+    void fileDialogsOpenWhereTheFilesAre_data();
+    void fileDialogsOpenWhereTheFilesAre();
 
 private:
     QTableView *table() const;
@@ -801,6 +840,92 @@ void tst_RegisterWindow::saysWhenRegisterIsNotKept()
     QVERIFY(!notKept->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"))->isEnabled());
     QCOMPARE(notKept->findChild<QTableView *>()->model()->rowCount(), 0);
     QVERIFY(!notKept->exportLuminaires(file(QStringLiteral("пусто.csv"))));
+}
+
+void tst_RegisterWindow::fileDialogsOpenWhereTheFilesAre_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("planInUse");
+    QTest::addColumn<bool>("inPlans");
+
+    QTest::newRow("luminaires to CSV") << "button:pushButton_exportLuminaires"
+                                       << "" << false;
+    QTest::newRow("history to CSV") << "menu:pushButton_exportHistory"
+                                    << "" << false;
+    QTest::newRow("handover report") << "menu:pushButton_report"
+                                     << "" << false;
+    QTest::newRow("check certificates") << "menu:pushButton_certificates"
+                                        << "" << false;
+    QTest::newRow("the log") << "action:action_saveLog"
+                             << "" << false;
+    QTest::newRow("register backup") << "action:action_backupRegister"
+                                     << "" << false;
+    QTest::newRow("register restore") << "action:action_restoreRegister"
+                                      << "" << false;
+    QTest::newRow("plan, none chosen") << "action:action_plan"
+                                       << "" << true;
+    QTest::newRow("plan, the one in use") << "action:action_plan"
+                                          << "own" << false;
+    QTest::newRow("plan whose folder is gone") << "action:action_plan"
+                                               << "gone" << true;
+}
+
+// A file dialog opens where the technician's files are: the plans for a plan, and for everything
+// else the folder a file was last saved in, also in a run before.
+void tst_RegisterWindow::fileDialogsOpenWhereTheFilesAre()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, planInUse);
+    QFETCH(bool, inPlans);
+
+    const QString plans = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/talvera/plans");
+    QVERIFY(QDir().mkpath(plans));
+    const auto removePlans = qScopeGuard([plans] { QDir(plans).removeRecursively(); });
+    // A documents folder, as every desktop has: where the dialogs opened before any file was saved.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    const QString saved = file(QStringLiteral("выгрузки"));
+    QVERIFY(QDir().mkpath(saved));
+    const QString csv = saved + QStringLiteral("/реестр.csv");
+    dialogFolder(
+        [this] {
+            m_registerWindow
+                ->findChild<QPushButton *>(QStringLiteral("pushButton_exportLuminaires"))
+                ->click();
+        },
+        csv);
+    QVERIFY(QFile::exists(csv));
+
+    // The next run.
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>();
+    m_window->useRegister(m_path);
+    m_window->show();
+    m_registerWindow = m_window->showRegisterWindow();
+    QString expected = inPlans ? plans : saved;
+    if (!planInUse.isEmpty()) {
+        const QString folder = file(planInUse);
+        if (planInUse == QLatin1String("own")) {
+            QVERIFY(QDir().mkpath(folder));
+            expected = folder;
+        }
+        m_window->findChild<CheckActions *>()->usePlan(folder + QStringLiteral("/план.json"));
+    }
+    const auto noPlan = qScopeGuard([this] { m_window->findChild<CheckActions *>()->usePlan({}); });
+    const QString kind = opener.section(QLatin1Char(':'), 0, 0);
+    const QString name = opener.section(QLatin1Char(':'), 1);
+    const QString folder = dialogFolder([&] {
+        if (kind == QLatin1String("action")) {
+            m_window->findChild<QAction *>(name)->trigger();
+            return;
+        }
+        auto *button = m_registerWindow->findChild<QPushButton *>(name);
+        if (kind == QLatin1String("button"))
+            button->click();
+        else
+            button->menu()->actions().constLast()->trigger();
+    });
+    QCOMPARE(QFileInfo(folder).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
 }
 
 QTEST_MAIN(tst_RegisterWindow)

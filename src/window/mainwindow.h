@@ -117,7 +117,6 @@ private:
     qint64 setAsideShown = 0;
     TeamRegisterView *teamView = nullptr;
     QPointer<RegisterWindow> registerWindow;
-    QString logFolder;
     TypedFields *typedFields = nullptr;
     // The log's colours as the desktop's palette asks for them.
     LogColours logColours = LogColours::light();

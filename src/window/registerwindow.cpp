@@ -2,6 +2,7 @@
 #include "certificatesaver.h"
 #include "duedelegate.h"
 #include "enteredtextdelegate.h"
+#include "filefolders.h"
 #include "handoverjob.h"
 #include "loghtml.h"
 #include "luminairehistorymodel.h"
@@ -31,7 +32,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStyle>
 
 #include <algorithm>
@@ -58,7 +58,6 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     , m_luminaires(
           new LuminaireTableModel(m_reading ? m_reading.get() : recording, recording, this))
     , m_history(new LuminaireHistoryModel(m_reading ? m_reading.get() : recording, this))
-    , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
     , m_periodBar(new PeriodBar(this))
     , m_certificates(new CertificateSaver(this))
 {
@@ -334,12 +333,12 @@ QString RegisterWindow::askPath(const QString &title, const QString &name, const
                                 const QString &suffix)
 {
     QString path = QFileDialog::getSaveFileName(
-        this, title, m_folder + QLatin1Char('/') + name + QLatin1Char('.') + suffix, filter);
+        this, title, FileFolders::inLast(name + QLatin1Char('.') + suffix), filter);
     if (path.isEmpty())
         return path;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + suffix;
-    m_folder = QFileInfo(path).absolutePath();
+    FileFolders::remember(path);
     return path;
 }
 

@@ -121,7 +121,6 @@ private:
     int m_historyShown = 0;
     // The register changed while a place or a note was being typed.
     bool m_stale = false;
-    QString m_folder;
     PeriodBar *m_periodBar;
     HandoverJob *m_report = nullptr;
     bool m_reportDetails = false;
