@@ -92,6 +92,11 @@ private:
     void applyLogColours();
     bool askReport();
     void setUpChecks();
+    void setUpTable();
+    static QString memoryKey();
+    // The order moved to the next column (step 1), the one before (-1), or kept (0); turned to the
+    // order given, if any.
+    void sortFromKeys(int step, std::optional<Qt::SortOrder> order);
     void showHistory();
     void showMoreHistory();
     void select(const QByteArray &serialNumber);
