@@ -1,4 +1,9 @@
+#include "checkactions.h"
+#include "checkrecord.h"
+#include "checkstep.h"
+#include "duedelegate.h"
 #include "handoverreport.h"
+#include "logcolours.h"
 #include "loglines.h"
 #include "luminaireregister.h"
 #include "luminairetablemodel.h"
@@ -16,21 +21,30 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -121,6 +135,58 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// A check of the luminaire on the day, passed or not, due again after the interval.
+OperationRecord checkOn(const QByteArray &serialNumber, const QDateTime &checked, Verdict verdict,
+                        int interval)
+{
+    CheckStep step;
+    step.kind = CheckStep::Kind::Mode;
+    step.mode = 100;
+    step.modeSet = true;
+    step.result = verdict == Verdict::Fit ? CheckResult::Fit : CheckResult::NotFit;
+    OperationRecord r = operation(serialNumber, OperationKind::Check, checked);
+    r.entries = {{LogKind::Title, Texts::Operation::title(OperationKind::Check)}};
+    CheckRecord check;
+    check.id = r.id;
+    check.serialNumber = serialNumber;
+    check.checked = checked;
+    check.planName = QStringLiteral("План");
+    check.planVersion = QStringLiteral("1.0");
+    check.intervalDays = interval;
+    check.steps = {step};
+    r.check = check;
+    return r;
+}
+
+// The folder a file dialog opened in while `open` ran; the dialog is then given `chosen`, or
+// cancelled without it. Dialogs before it (the report's questions) are answered as they come.
+QString dialogFolder(const std::function<void()> &open, const QString &chosen = QString())
+{
+    QString folder = QStringLiteral("no file dialog");
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, &answering, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            folder = files->directory().absolutePath();
+            if (chosen.isEmpty()) {
+                files->reject();
+            } else {
+                // The dialog leaves the name typed alone while its field has the keyboard.
+                if (QWidget *typing = files->focusWidget())
+                    typing->clearFocus();
+                files->selectFile(chosen);
+                QMetaObject::invokeMethod(files, "accept");
+            }
+        } else if (auto *asked = qobject_cast<QDialog *>(modal)) {
+            asked->accept();
+        }
+    });
+    answering.start(20);
+    open();
+    answering.stop();
+    return folder;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -160,10 +226,19 @@ private slots:
     void remembersColumnsAndOrder();
     void showsAnOperationJustRun();
     void saysWhenRegisterIsNotKept();
+    void luminaireKeptInSight_data();
+    void luminaireKeptInSight();
+    void overdueRowsMarked_data();
+    void overdueRowsMarked();
+    void sortsFromTheKeyboard_data();
+    void sortsFromTheKeyboard();
+    void fileDialogsOpenWhereTheFilesAre_data();
+    void fileDialogsOpenWhereTheFilesAre();
 
 private:
     QTableView *table() const;
     QTextBrowser *history() const;
+    QTableView *keptView() const;
     void search(const QString &text);
     int rowOf(int luminaire) const;
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -229,6 +304,11 @@ void tst_RegisterWindow::cleanup()
 QTableView *tst_RegisterWindow::table() const
 {
     return m_registerWindow->findChild<QTableView *>(QStringLiteral("tableView_luminaires"));
+}
+
+QTableView *tst_RegisterWindow::keptView() const
+{
+    return table()->findChild<QTableView *>(QStringLiteral("tableView_luminaires_kept"));
 }
 
 QTextBrowser *tst_RegisterWindow::history() const
@@ -801,6 +881,302 @@ void tst_RegisterWindow::saysWhenRegisterIsNotKept()
     QVERIFY(!notKept->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"))->isEnabled());
     QCOMPARE(notKept->findChild<QTableView *>()->model()->rowCount(), 0);
     QVERIFY(!notKept->exportLuminaires(file(QStringLiteral("пусто.csv"))));
+}
+
+void tst_RegisterWindow::luminaireKeptInSight_data()
+{
+    QTest::addColumn<bool>("narrowest");
+    QTest::addColumn<bool>("scrolledToEnd");
+
+    // The whole of a small screen: 800×600, or as much of it as 150 % leaves when the suite runs
+    // scaled.
+    QTest::newRow("the whole screen") << false << false;
+    QTest::newRow("the whole screen, scrolled to the last column") << false << true;
+    QTest::newRow("the window at its narrowest, scrolled to the last column") << true << true;
+}
+
+// Whichever way the table is scrolled, each row says which luminaire it is and where it hangs, its
+// serial number whole; the check's verdict and date stand right beside them.
+void tst_RegisterWindow::luminaireKeptInSight()
+{
+    using Model = LuminaireTableModel;
+    QFETCH(bool, narrowest);
+    QFETCH(bool, scrolledToEnd);
+
+    const QSize screen = m_registerWindow->screen()->availableGeometry().size();
+    m_registerWindow->resize(narrowest ? QSize(1, screen.height()) : screen);
+    QTRY_VERIFY(table()->width() < m_registerWindow->width());
+    QTableView *kept = keptView();
+    QVERIFY(kept);
+    QVERIFY(kept->isVisible());
+    QScrollBar *sideways = table()->horizontalScrollBar();
+    QVERIFY2(sideways->maximum() > 0, "every column fits: nothing here is scrolled");
+    if (scrolledToEnd)
+        sideways->setValue(sideways->maximum());
+    QCOMPARE(kept->geometry().left(), table()->viewport()->geometry().left());
+    QVERIFY(kept->width() < table()->viewport()->width());
+    const QRect keptSight = kept->viewport()->rect();
+    for (int row = 0; row < table()->model()->rowCount(); ++row) {
+        for (const int column : {Model::SerialNumber, Model::Place}) {
+            const QModelIndex cell = table()->model()->index(row, column);
+            QVERIFY2(keptSight.contains(kept->visualRect(cell)),
+                     qPrintable(cell.data().toString()));
+        }
+    }
+    // Wide enough for any number, each of its digits the font's widest: none is ever elided.
+    const int margin =
+        table()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table()) + 1;
+    for (const char digit : QByteArrayLiteral("0123456789ABCDEF")) {
+        const QString widest = SerialNumber::shown(QByteArray::fromHex(QByteArray(16, digit)));
+        QVERIFY2(kept->columnWidth(Model::SerialNumber) >=
+                     kept->fontMetrics().horizontalAdvance(widest) + 2 * margin,
+                 qPrintable(widest));
+    }
+
+    const QRect sight = table()->viewport()->rect().adjusted(kept->width(), 0, 0, 0);
+    const QList<int> besideOrLast = scrolledToEnd ? QList<int>{Model::ColumnCount - 1}
+                                                  : QList<int>{Model::LastVerdict, Model::NextDue};
+    for (const int column : besideOrLast) {
+        const QRect cell = table()->visualRect(table()->model()->index(0, column));
+        QVERIFY2(sight.contains(cell.topLeft()) && cell.left() < sight.right(),
+                 qPrintable(table()->model()->headerData(column, Qt::Horizontal).toString()));
+    }
+}
+
+void tst_RegisterWindow::overdueRowsMarked_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+}
+
+// A luminaire overdue, or not passed at its last check, stands out across its whole row, in a
+// colour that reads in the desktop's palette, and says why to a tooltip and a screen reader.
+void tst_RegisterWindow::overdueRowsMarked()
+{
+    using Model = LuminaireTableModel;
+    QFETCH(bool, dark);
+
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([before] { QApplication::setPalette(before); });
+    if (dark) {
+        QPalette palette;
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+            palette.setColor(role, QColor(0x2b, 0x2b, 0x2b));
+        palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, QColor(0xe6, 0xe6, 0xe6));
+        QApplication::setPalette(palette);
+    }
+    {
+        LuminaireRegister r;
+        QVERIFY(r.open(m_path));
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+        QVERIFY(r.record(
+            checkOn(luminaires[Stairs].serialNumber, noon.addDays(-400), Verdict::Fit, 365)));
+        QVERIFY(r.record(
+            checkOn(luminaires[Quoted].serialNumber, noon.addDays(-1), Verdict::NotFit, 365)));
+        QVERIFY(r.record(
+            checkOn(luminaires[Corridor].serialNumber, noon.addDays(-1), Verdict::Fit, 365)));
+    }
+    m_registerWindow->refresh();
+    // A chosen row shows the selection's colour instead.
+    table()->selectionModel()->clear();
+
+    const QColor mark = DueDelegate::overdueBackground(table()->palette());
+    QVERIFY(LogColours::contrast(table()->palette().color(QPalette::Text), mark) >=
+            LogColours::ReadableContrast);
+    const struct
+    {
+        int luminaire;
+        QString why;
+    } expected[] = {
+        {Stairs, QStringLiteral("Срок проверки истёк 35 дн. назад")},
+        {Quoted, QStringLiteral("Последняя проверка не пройдена: не годен")},
+        {Corridor, QString()},
+        {Store, QString()},
+    };
+    for (const auto &luminaire : expected) {
+        const int row = rowOf(luminaire.luminaire);
+        const bool marked = !luminaire.why.isEmpty();
+        for (int column = 0; column < Model::ColumnCount; ++column) {
+            const QModelIndex cell = table()->model()->index(row, column);
+            const QString at = shown(luminaire.luminaire) + QLatin1Char('/') +
+                               table()->model()->headerData(column, Qt::Horizontal).toString();
+            QCOMPARE(Model::Due(cell.data(Model::DueRole).toInt()) == Model::Due::Overdue, marked);
+            QCOMPARE(cell.data(Qt::AccessibleDescriptionRole).toString(), luminaire.why);
+            if (marked)
+                QVERIFY2(cell.data(Qt::ToolTipRole).toString().contains(luminaire.why),
+                         qPrintable(at));
+            // As painted, wherever the column is.
+            table()->scrollTo(cell);
+            QTableView *view = column < Model::NamingColumns ? keptView() : table();
+            const QImage shot = view->viewport()->grab().toImage();
+            const QPoint inside = view->visualRect(cell).topLeft() + QPoint(2, 2);
+            QVERIFY2(view->viewport()->rect().contains(inside), qPrintable(at));
+            const QColor painted = shot.pixelColor(inside * shot.devicePixelRatio());
+            QVERIFY2((painted == mark) == marked,
+                     qPrintable(at + QLatin1String(": ") + painted.name()));
+        }
+    }
+}
+
+void tst_RegisterWindow::sortsFromTheKeyboard_data()
+{
+    using Model = LuminaireTableModel;
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("inSearch");
+    QTest::addColumn<int>("sortedBy");
+    QTest::addColumn<int>("sortedOrder");
+
+    QTest::newRow("Ctrl+Shift+→: the next column")
+        << int(Model::SerialNumber) << int(Qt::AscendingOrder) << int(Qt::Key_Right) << false
+        << int(Model::Place) << int(Qt::AscendingOrder);
+    QTest::newRow("Ctrl+Shift+←: from the first column to the last")
+        << int(Model::SerialNumber) << int(Qt::DescendingOrder) << int(Qt::Key_Left) << false
+        << int(Model::ColumnCount - 1) << int(Qt::DescendingOrder);
+    QTest::newRow("Ctrl+Shift+↓: descending")
+        << int(Model::NextDue) << int(Qt::AscendingOrder) << int(Qt::Key_Down) << false
+        << int(Model::NextDue) << int(Qt::DescendingOrder);
+    QTest::newRow("Ctrl+Shift+↑: ascending")
+        << int(Model::LastSeen) << int(Qt::DescendingOrder) << int(Qt::Key_Up) << false
+        << int(Model::LastSeen) << int(Qt::AscendingOrder);
+    QTest::newRow("in the search the keys select words")
+        << int(Model::Place) << int(Qt::AscendingOrder) << int(Qt::Key_Left) << true
+        << int(Model::Place) << int(Qt::AscendingOrder);
+}
+
+// The order is chosen from the keyboard as by a header's click: the register sorts, both headers
+// show it, the chosen luminaire stays chosen and the window says which order it is.
+void tst_RegisterWindow::sortsFromTheKeyboard()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(int, key);
+    QFETCH(bool, inSearch);
+    QFETCH(int, sortedBy);
+    QFETCH(int, sortedOrder);
+
+    m_registerWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_registerWindow));
+    table()->sortByColumn(column, Qt::SortOrder(order));
+    table()->selectRow(rowOf(Corridor));
+    auto *field = m_registerWindow->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"));
+    QWidget *typedInto = table();
+    if (inSearch) {
+        field->setText(QStringLiteral("этаж 3"));
+        typedInto = field;
+    }
+    typedInto->setFocus();
+    QTRY_VERIFY(typedInto->hasFocus());
+    QTest::keyClick(typedInto, Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
+
+    const auto *model = static_cast<const LuminaireTableModel *>(table()->model());
+    QCOMPARE(model->sortColumn(), sortedBy);
+    QCOMPARE(model->sortOrder(), Qt::SortOrder(sortedOrder));
+    for (const QTableView *view : {table(), keptView()}) {
+        QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), sortedBy);
+        QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::SortOrder(sortedOrder));
+    }
+    QCOMPARE(model->serialNumber(table()->currentIndex().row()), luminaires[Corridor].serialNumber);
+    const QString status =
+        m_registerWindow->findChild<QLabel *>(QStringLiteral("label_status"))->text();
+    if (inSearch) {
+        QVERIFY(field->hasSelectedText());
+    } else {
+        QVERIFY2(status.contains(model->headerData(sortedBy, Qt::Horizontal).toString()),
+                 qPrintable(status));
+    }
+    // Said where the technician looks for it.
+    QVERIFY(table()->horizontalHeader()->toolTip().contains(QStringLiteral("Ctrl+Shift+")));
+}
+
+void tst_RegisterWindow::fileDialogsOpenWhereTheFilesAre_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("planInUse");
+    QTest::addColumn<bool>("inPlans");
+
+    QTest::newRow("luminaires to CSV") << "button:pushButton_exportLuminaires"
+                                       << "" << false;
+    QTest::newRow("history to CSV") << "menu:pushButton_exportHistory"
+                                    << "" << false;
+    QTest::newRow("handover report") << "menu:pushButton_report"
+                                     << "" << false;
+    QTest::newRow("check certificates") << "menu:pushButton_certificates"
+                                        << "" << false;
+    QTest::newRow("the log") << "action:action_saveLog"
+                             << "" << false;
+    QTest::newRow("register backup") << "action:action_backupRegister"
+                                     << "" << false;
+    QTest::newRow("register restore") << "action:action_restoreRegister"
+                                      << "" << false;
+    QTest::newRow("plan, none chosen") << "action:action_plan"
+                                       << "" << true;
+    QTest::newRow("plan, the one in use") << "action:action_plan"
+                                          << "own" << false;
+    QTest::newRow("plan whose folder is gone") << "action:action_plan"
+                                               << "gone" << true;
+}
+
+// A file dialog opens where the technician's files are: the plans for a plan, and for everything
+// else the folder a file was last saved in, also in a run before.
+void tst_RegisterWindow::fileDialogsOpenWhereTheFilesAre()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, planInUse);
+    QFETCH(bool, inPlans);
+
+    const QString plans = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/talvera/plans");
+    QVERIFY(QDir().mkpath(plans));
+    const auto removePlans = qScopeGuard([plans] { QDir(plans).removeRecursively(); });
+    // A documents folder, as every desktop has: where the dialogs opened before any file was saved.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    const QString saved = file(QStringLiteral("выгрузки"));
+    QVERIFY(QDir().mkpath(saved));
+    const QString csv = saved + QStringLiteral("/реестр.csv");
+    dialogFolder(
+        [this] {
+            m_registerWindow
+                ->findChild<QPushButton *>(QStringLiteral("pushButton_exportLuminaires"))
+                ->click();
+        },
+        csv);
+    QVERIFY(QFile::exists(csv));
+
+    // The next run.
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>();
+    m_window->useRegister(m_path);
+    m_window->show();
+    m_registerWindow = m_window->showRegisterWindow();
+    QString expected = inPlans ? plans : saved;
+    if (!planInUse.isEmpty()) {
+        const QString folder = file(planInUse);
+        if (planInUse == QLatin1String("own")) {
+            QVERIFY(QDir().mkpath(folder));
+            expected = folder;
+        }
+        m_window->findChild<CheckActions *>()->usePlan(folder + QStringLiteral("/план.json"));
+    }
+    const auto noPlan = qScopeGuard([this] { m_window->findChild<CheckActions *>()->usePlan({}); });
+    const QString kind = opener.section(QLatin1Char(':'), 0, 0);
+    const QString name = opener.section(QLatin1Char(':'), 1);
+    const QString folder = dialogFolder([&] {
+        if (kind == QLatin1String("action")) {
+            m_window->findChild<QAction *>(name)->trigger();
+            return;
+        }
+        auto *button = m_registerWindow->findChild<QPushButton *>(name);
+        if (kind == QLatin1String("button"))
+            button->click();
+        else
+            button->menu()->actions().constLast()->trigger();
+    });
+    QCOMPARE(QFileInfo(folder).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
 }
 
 QTEST_MAIN(tst_RegisterWindow)

@@ -128,6 +128,16 @@ QString Check::dueIn(int days)
                      : QStringLiteral("До срока %1 дн.").arg(days);
 }
 
+QString Check::rowMark(const QString &verdictNotPassed, int daysPast)
+{
+    const QString notPassed =
+        QStringLiteral("Последняя проверка не пройдена: %1").arg(verdictNotPassed);
+    const QString past = QStringLiteral("срок проверки истёк %1 дн. назад").arg(daysPast);
+    if (verdictNotPassed.isEmpty())
+        return past.at(0).toUpper() + past.mid(1);
+    return daysPast > 0 ? notPassed + QStringLiteral("; ") + past : notPassed;
+}
+
 QString Check::dueFilter()
 {
     return QStringLiteral("Срок проверки в ближайшие");

@@ -122,6 +122,9 @@ QString historySaved(const QString &source, const QString &path);
 QString reportSaved(const QString &source, const QString &path);
 QString notSavedTo(const QString &path, const QString &why);
 QString registerNotRead();
+// Ordering the table from the keyboard: the keys, and the order each key press chose.
+QString sortKeysTip();
+QString sortedBy(const QString &column, bool ascending);
 } // namespace RegisterView
 
 // The days the register window and the exports are narrowed to.
@@ -543,6 +546,9 @@ QString verdictColumn();
 QString nextDueColumn();
 QString overdue(int days);
 QString dueIn(int days);
+// Why a luminaire's row is marked: the verdict of a check it did not pass (empty when it passed),
+// the days its check is past its date (0 when it is not).
+QString rowMark(const QString &verdictNotPassed, int daysPast);
 QString dueFilter();
 QString dueFilterDays();
 QString dueFilterOverdue();

@@ -311,4 +311,18 @@ QString RegisterView::registerNotRead()
     return QStringLiteral("реестр не прочитан");
 }
 
+QString RegisterView::sortKeysTip()
+{
+    return QStringLiteral("Сортировка: щелчок по заголовку столбца или с клавиатуры: "
+                          "Ctrl+Shift+← / → — соседний столбец, "
+                          "Ctrl+Shift+↑ / ↓ — по возрастанию / по убыванию");
+}
+
+QString RegisterView::sortedBy(const QString &column, bool ascending)
+{
+    return (ascending ? QStringLiteral("Сортировка по столбцу «%1», по возрастанию")
+                      : QStringLiteral("Сортировка по столбцу «%1», по убыванию"))
+        .arg(column);
+}
+
 } // namespace Texts

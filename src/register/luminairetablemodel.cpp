@@ -15,26 +15,40 @@ namespace {
 
 using Title = Texts::Register::Column;
 
+using Model = LuminaireTableModel;
+
 struct ColumnInfo
 {
+    Model::Column column;
     const char *name;
     std::optional<Title> title;
 };
 
 // Each sortable by its column in the register, which is indexed or cheap to sort.
-const ColumnInfo columns[LuminaireTableModel::ColumnCount] = {
-    {"serial_number", Title::SerialNumber},
-    {"place", Title::Place},
-    {"note", Title::Note},
-    {"firmware_version", Title::Firmware},
-    {"temperature", Title::Temperature},
-    {"last_operation", Title::LastOperation},
-    {"last_outcome", Title::Outcome},
-    {"last_seen", Title::LastSeen},
-    {"last_checked_at", std::nullopt},
-    {"last_verdict", std::nullopt},
-    {"next_due", std::nullopt},
+constexpr ColumnInfo columns[Model::ColumnCount] = {
+    {Model::SerialNumber, "serial_number", Title::SerialNumber},
+    {Model::Place, "place", Title::Place},
+    {Model::LastVerdict, "last_verdict", std::nullopt},
+    {Model::NextDue, "next_due", std::nullopt},
+    {Model::LastChecked, "last_checked_at", std::nullopt},
+    {Model::Note, "note", Title::Note},
+    {Model::FirmwareVersion, "firmware_version", Title::Firmware},
+    {Model::Temperature, "temperature", Title::Temperature},
+    {Model::LastOperation, "last_operation", Title::LastOperation},
+    {Model::LastOutcome, "last_outcome", Title::Outcome},
+    {Model::LastSeen, "last_seen", Title::LastSeen},
 };
+
+// The enum alone orders the columns: this table follows it, or the build stops.
+constexpr bool inEnumOrder()
+{
+    for (int c = 0; c < Model::ColumnCount; ++c) {
+        if (columns[c].column != c)
+            return false;
+    }
+    return true;
+}
+static_assert(inEnumOrder());
 
 QString checkColumnTitle(int column)
 {
@@ -264,13 +278,19 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
     const auto column = Column(index.column());
     if (role == Qt::TextAlignmentRole && column == Temperature)
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (column == NextDue && (role == DueRole || role == Qt::ToolTipRole))
+    if (role == DueRole)
         return dueMark(index.row(), role);
-    // A place or a note longer than its column is read whole here.
-    if (role == Qt::ToolTipRole) {
-        if (!fieldOf(column))
-            return {};
-        const QString text = data(index, Qt::DisplayRole).toString();
+    // Why a row stands out, in every cell of it, for whoever cannot tell it by its colour.
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+        const QString reason = overdueReason(index.row());
+        if (role == Qt::AccessibleDescriptionRole)
+            return reason.isEmpty() ? QVariant() : QVariant(reason);
+        // A place or a note longer than its column is read whole here.
+        const QString text = fieldOf(column) ? data(index, Qt::DisplayRole).toString() : QString();
+        if (!reason.isEmpty())
+            return text.isEmpty() ? reason : text + QLatin1Char('\n') + reason;
+        if (column == NextDue)
+            return dueMark(index.row(), role);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
@@ -312,10 +332,13 @@ QVariant LuminaireTableModel::data(const QModelIndex &index, int role) const
 
 QVariant LuminaireTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < ColumnCount)
-        return columns[section].title ? Texts::Register::column(*columns[section].title)
-                                      : checkColumnTitle(section);
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount) {
+        if (role == Qt::DisplayRole)
+            return columns[section].title ? Texts::Register::column(*columns[section].title)
+                                          : checkColumnTitle(section);
+        if (role == ColumnNameRole)
+            return QString::fromLatin1(columns[section].name);
+    }
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 
@@ -351,23 +374,45 @@ bool LuminaireTableModel::setData(const QModelIndex &index, const QVariant &valu
     return true;
 }
 
+// Where the row's check stands today: the one reading behind its mark, its tooltip and its reason.
+LuminaireTableModel::Standing LuminaireTableModel::standing(int row) const
+{
+    Standing standing;
+    const QDate due = TimeFormat::dateFromStored(stored(row, NextDue));
+    standing.verdict = verdictNamed(stored(row, LastVerdict).toString());
+    const QDate now = today();
+    standing.failed = standing.verdict && !isPassing(*standing.verdict);
+    if (due.isValid()) {
+        standing.daysLeft = int(now.daysTo(due));
+        const int interval =
+            m_intervalColumn < 0
+                ? 0
+                : QSqlQueryModel::data(createIndex(row, m_intervalColumn), Qt::DisplayRole).toInt();
+        const int left = *standing.daysLeft;
+        standing.soon = left >= 0 && interval > 0 && left * 10 < interval;
+    }
+    return standing;
+}
+
 QVariant LuminaireTableModel::dueMark(int row, int role) const
 {
-    const QDate due = TimeFormat::dateFromStored(stored(row, NextDue));
-    const auto verdict = verdictNamed(stored(row, LastVerdict).toString());
-    const QDate now = today();
-    const bool failed = verdict && !isPassing(*verdict);
-    const bool overdue = failed || (due.isValid() && due < now);
-    const int interval =
-        m_intervalColumn < 0
-            ? 0
-            : QSqlQueryModel::data(createIndex(row, m_intervalColumn), Qt::DisplayRole).toInt();
-    const bool soon = !overdue && due.isValid() && interval > 0 && now.daysTo(due) * 10 < interval;
+    const Standing s = standing(row);
+    const bool overdue = s.failed || (s.daysLeft && *s.daysLeft < 0);
     if (role == DueRole)
-        return int(overdue ? Due::Overdue : soon ? Due::Soon : Due::NotYet);
-    if (!due.isValid())
+        return int(overdue ? Due::Overdue : s.soon ? Due::Soon : Due::NotYet);
+    if (!s.daysLeft)
         return {};
-    if (due < now)
-        return Texts::Check::overdue(int(due.daysTo(now)));
-    return Texts::Check::dueIn(int(now.daysTo(due)));
+    if (*s.daysLeft < 0)
+        return Texts::Check::overdue(-*s.daysLeft);
+    return Texts::Check::dueIn(*s.daysLeft);
+}
+
+QString LuminaireTableModel::overdueReason(int row) const
+{
+    const Standing s = standing(row);
+    const int daysPast = s.daysLeft && *s.daysLeft < 0 ? -*s.daysLeft : 0;
+    if (!s.failed && daysPast == 0)
+        return {};
+    return Texts::Check::rowMark(s.failed ? Texts::Check::verdict(*s.verdict) : QString(),
+                                 daysPast);
 }

@@ -1,6 +1,7 @@
 #ifndef LUMINAIRETABLEMODEL_H
 #define LUMINAIRETABLEMODEL_H
 
+#include "checkresult.h"
 #include "enteredtext.h"
 #include "luminaireregister.h"
 
@@ -18,24 +19,32 @@ class LuminaireTableModel : public QSqlQueryModel
     Q_OBJECT
 
 public:
+    // The order shown. What the technician acts on comes first: which luminaire, where it hangs,
+    // and where its check stands; the rest follows.
     enum Column {
         SerialNumber,
         Place,
+        LastVerdict,
+        NextDue,
+        LastChecked,
         Note,
         FirmwareVersion,
         Temperature,
         LastOperation,
         LastOutcome,
         LastSeen,
-        LastChecked,
-        LastVerdict,
-        NextDue,
         ColumnCount
     };
+    // The columns kept in sight when the table is scrolled sideways: the luminaire itself.
+    static constexpr int NamingColumns = Place + 1;
     // How near a luminaire's check is: overdue, or not passed at its last check; in the last
-    // tenth of its interval; neither. The next due date's cell holds it in DueRole.
+    // tenth of its interval; neither. Every cell of the row holds it in DueRole, and a row marked
+    // Overdue says why in its tooltip and to a screen reader.
     enum class Due { NotYet, Soon, Overdue };
     static constexpr int DueRole = Qt::UserRole + 1;
+    // The column's name in the register, the same whatever order the columns are shown in: what
+    // a width or an order kept between runs is kept under.
+    static constexpr int ColumnNameRole = Qt::UserRole + 2;
 
     LuminaireTableModel(LuminaireRegister *reading, LuminaireRegister *recording,
                         QObject *parent = nullptr);
@@ -96,7 +105,21 @@ private:
     // started afresh and can be read again.
     bool readFailed(QSqlQuery &query, bool tell);
     QVariant stored(int row, Column column) const;
+    struct Standing
+    {
+        std::optional<Verdict> verdict;
+        // Not passed at its last check.
+        bool failed = false;
+        // Negative once the date is past; none without a date.
+        std::optional<int> daysLeft;
+        // In the last tenth of its interval.
+        bool soon = false;
+    };
+    Standing standing(int row) const;
     QVariant dueMark(int row, int role) const;
+    // Why the row is marked overdue: the verdict not passed, the days past its date; empty when
+    // it is not.
+    QString overdueReason(int row) const;
     static std::optional<LuminaireRegister::Field> fieldOf(int column);
 
     LuminaireRegister *m_reading;

@@ -5,6 +5,7 @@
 #include "checksteps.h"
 #include "elidedlabel.h"
 #include "enteredtext.h"
+#include "filefolders.h"
 #include "mainwindow.h"
 #include "operationrunner.h"
 #include "serialnumber.h"
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStatusBar>
 
 namespace {
@@ -36,7 +36,6 @@ CheckActions::CheckActions(MainWindow *window, OperationRunner *runner)
     , m_runner(runner)
     , m_planLabel(new ElidedLabel(window))
     , m_saver(new CertificateSaver(this))
-    , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     QMenu *menu = window->menuBar()->addMenu(Texts::Check::menu());
     menu->setObjectName(QStringLiteral("menu_check"));
@@ -188,25 +187,22 @@ void CheckActions::askCertificatePath()
     const CheckRecord &check = *m_last->check;
     const QString name = Texts::Check::certificateFileName(SerialNumber::stored(check.serialNumber),
                                                            check.checked.toLocalTime().date());
-    QString path =
-        QFileDialog::getSaveFileName(m_window, Texts::Check::saveCertificateTitle(),
-                                     m_folder + QLatin1Char('/') + name + QStringLiteral(".pdf"),
-                                     Texts::RegisterView::pdfFilter());
+    QString path = QFileDialog::getSaveFileName(m_window, Texts::Check::saveCertificateTitle(),
+                                                FileFolders::inLast(name + QStringLiteral(".pdf")),
+                                                Texts::RegisterView::pdfFilter());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    m_folder = QFileInfo(path).absolutePath();
+    FileFolders::remember(path);
     saveCertificate(path);
 }
 
 void CheckActions::choosePlan()
 {
-    QString folder = QFileInfo(planPath()).absolutePath();
-    if (planPath().isEmpty())
-        folder = CheckPlan::installedFolder();
-    const QString path = QFileDialog::getOpenFileName(m_window, Texts::Check::choosePlanTitle(),
-                                                      folder, Texts::Check::planFilter());
+    const QString path =
+        QFileDialog::getOpenFileName(m_window, Texts::Check::choosePlanTitle(),
+                                     FileFolders::plans(planPath()), Texts::Check::planFilter());
     if (path.isEmpty())
         return;
     QString problem;

@@ -54,7 +54,6 @@ private:
     QLabel *m_planLabel;
     CertificateSaver *m_saver;
     std::optional<OperationRecord> m_last;
-    QString m_folder;
 };
 
 #endif // CHECKACTIONS_H

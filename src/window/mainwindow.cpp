@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "checkactions.h"
 #include "elidedlabel.h"
+#include "filefolders.h"
 #include "logfile.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
@@ -28,7 +29,6 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -46,7 +46,6 @@ MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
     , ui(new Ui_MainWindow)
     , serial(new Serial(this))
     , runner(new OperationRunner(serial, this))
-    , logFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     connect(runner, &OperationRunner::logged, this, [this](::LogKind kind, const QString &text) {
         addToLog(text, MainWindow::LogKind(kind));
@@ -480,14 +479,14 @@ void MainWindow::on_action_saveLog_triggered()
     const QString text = Texts::Window::textLogFilter();
     QString filter = html;
     const QString name = Texts::Window::logFileName(QDateTime::currentDateTime());
-    QString path = QFileDialog::getSaveFileName(this, Texts::Window::saveLogTitle(),
-                                                logFolder + QLatin1Char('/') + name,
-                                                html + QStringLiteral(";;") + text, &filter);
+    QString path =
+        QFileDialog::getSaveFileName(this, Texts::Window::saveLogTitle(), FileFolders::inLast(name),
+                                     html + QStringLiteral(";;") + text, &filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += filter == text ? QStringLiteral(".txt") : QStringLiteral(".html");
-    logFolder = QFileInfo(path).absolutePath();
+    FileFolders::remember(path);
     saveLog(path);
 }
 

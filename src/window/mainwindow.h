@@ -126,7 +126,6 @@ private:
     QPointer<RegisterWindow> registerWindow;
     bool registerPending = false;
     void openPendingRegister();
-    QString logFolder;
     TypedFields *typedFields = nullptr;
     // The log's colours as the desktop's palette asks for them.
     LogColours logColours = LogColours::light();

@@ -1,4 +1,5 @@
 #include "registercopyactions.h"
+#include "filefolders.h"
 #include "operationrunner.h"
 #include "registercopy.h"
 #include "texts.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QStatusBar>
 
 RegisterCopyActions::RegisterCopyActions(QMainWindow *window, OperationRunner *runner,
@@ -20,7 +20,6 @@ RegisterCopyActions::RegisterCopyActions(QMainWindow *window, OperationRunner *r
     , m_runner(runner)
     , m_backup(backup)
     , m_restore(restore)
-    , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     connect(m_backup, &QAction::triggered, this, &RegisterCopyActions::chooseBackup);
     connect(m_restore, &QAction::triggered, this, &RegisterCopyActions::chooseRestore);
@@ -31,24 +30,25 @@ RegisterCopyActions::RegisterCopyActions(QMainWindow *window, OperationRunner *r
 void RegisterCopyActions::chooseBackup()
 {
     const QString name = Texts::Backup::backupFileName(QDate::currentDate());
-    QString path = QFileDialog::getSaveFileName(m_window, Texts::Backup::backupTitle(),
-                                                m_folder + QLatin1Char('/') + name,
-                                                Texts::Backup::registerFilter());
+    QString path =
+        QFileDialog::getSaveFileName(m_window, Texts::Backup::backupTitle(),
+                                     FileFolders::inLast(name), Texts::Backup::registerFilter());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".sqlite");
-    m_folder = QFileInfo(path).absolutePath();
+    FileFolders::remember(path);
     backup(path);
 }
 
 void RegisterCopyActions::chooseRestore()
 {
-    const QString copy = QFileDialog::getOpenFileName(m_window, Texts::Backup::restoreTitle(),
-                                                      m_folder, Texts::Backup::registerFilter());
+    const QString copy =
+        QFileDialog::getOpenFileName(m_window, Texts::Backup::restoreTitle(), FileFolders::last(),
+                                     Texts::Backup::registerFilter());
     if (copy.isEmpty())
         return;
-    m_folder = QFileInfo(copy).absolutePath();
+    FileFolders::remember(copy);
     // A file that is no register is said to be so before the technician is asked to replace the
     // register with it.
     if (const RegisterCopy::Result refusal =

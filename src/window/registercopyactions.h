@@ -41,7 +41,6 @@ private:
     QAction *m_backup;
     QAction *m_restore;
     bool m_restoring = false;
-    QString m_folder;
 };
 
 #endif // REGISTERCOPYACTIONS_H

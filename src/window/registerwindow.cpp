@@ -1,8 +1,8 @@
 #include "registerwindow.h"
 #include "certificatesaver.h"
-#include "duedelegate.h"
-#include "enteredtextdelegate.h"
+#include "filefolders.h"
 #include "handoverjob.h"
+#include "leadingcolumnsview.h"
 #include "loghtml.h"
 #include "luminairehistorymodel.h"
 #include "luminairetablemodel.h"
@@ -31,15 +31,11 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace {
-
-// Where the window keeps its size, place and columns between runs.
-const QString memoryKey = QStringLiteral("registerWindow");
 
 // When an operation of the history started, in the place where the log shows the time.
 QString historyTime(const QDateTime &started)
@@ -48,6 +44,12 @@ QString historyTime(const QDateTime &started)
 }
 
 } // namespace
+
+// Where the window keeps its size, place and columns between runs.
+QString RegisterWindow::memoryKey()
+{
+    return QStringLiteral("registerWindow");
+}
 
 RegisterWindow::RegisterWindow(LuminaireRegister *recording,
                                std::unique_ptr<LuminaireRegister> reading, QWidget *parent)
@@ -58,7 +60,6 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
     , m_luminaires(
           new LuminaireTableModel(m_reading ? m_reading.get() : recording, recording, this))
     , m_history(new LuminaireHistoryModel(m_reading ? m_reading.get() : recording, this))
-    , m_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
     , m_periodBar(new PeriodBar(this))
     , m_certificates(new CertificateSaver(this))
 {
@@ -76,52 +77,14 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
             &RegisterWindow::reject);
     showSource();
 
-    QTableView *table = ui->tableView_luminaires;
-    table->setModel(m_luminaires);
-    auto *cells = new EnteredTextDelegate(table);
-    table->setItemDelegate(cells);
-    connect(cells, &EnteredTextDelegate::refused, this,
-            [this](const QString &why) { tell(Texts::RegisterView::notSaved(why)); });
-    table->horizontalHeader()->setSortIndicator(LuminaireTableModel::SerialNumber,
-                                                Qt::AscendingOrder);
-    table->setSortingEnabled(true);
-    // Tab reaches the buttons under the table; the arrows walk the cells.
-    table->setTabKeyNavigation(false);
-    const QFontMetrics metrics(table->font());
-    const int padding = 3 * metrics.averageCharWidth();
-    const auto header = [this](int column) {
-        return m_luminaires->headerData(column, Qt::Horizontal).toString();
-    };
-    const int widths[LuminaireTableModel::ColumnCount] = {
-        metrics.horizontalAdvance(QStringLiteral("0000 0000 0000 0000")) + padding,
-        metrics.averageCharWidth() * 24,
-        metrics.averageCharWidth() * 18,
-        metrics.horizontalAdvance(header(LuminaireTableModel::FirmwareVersion)) + padding,
-        metrics.horizontalAdvance(header(LuminaireTableModel::Temperature)) + padding,
-        metrics.horizontalAdvance(Texts::Operation::title(OperationKind::SerialNumber)) + padding,
-        metrics.horizontalAdvance(OperationRecord::outcomeText(OperationRecord::Warning)) + padding,
-        metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + padding,
-        metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + padding,
-        metrics.horizontalAdvance(Texts::Check::verdict(Verdict::FitWithRemarks)) + padding,
-        metrics.horizontalAdvance(header(LuminaireTableModel::NextDue)) + padding,
-    };
-    for (int column = 0; column < LuminaireTableModel::ColumnCount; ++column)
-        table->setColumnWidth(column, widths[column]);
-    WindowMemory::restoreTable(table, memoryKey);
+    LeadingColumnsView *table = ui->tableView_luminaires;
+    setUpTable();
     ui->splitter->setStretchFactor(0, 3);
     ui->splitter->setStretchFactor(1, 2);
 
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RegisterWindow::showHistory);
     connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &RegisterWindow::search);
-    // Queued: once the view has let go of the editor.
-    connect(
-        table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-        [this] {
-            if (m_stale)
-                refresh();
-        },
-        Qt::QueuedConnection);
     // Enter takes the search to the luminaires it found.
     connect(ui->lineEdit_search, &QLineEdit::returnPressed, this, [this, table] {
         if (m_luminaires->rowCount() == 0)
@@ -168,14 +131,12 @@ RegisterWindow::RegisterWindow(LuminaireRegister *recording,
                  &RegisterWindow::saveReport, &RegisterWindow::askReport);
     setUpChecks();
     showHistory();
-    WindowMemory::restoreGeometry(this, memoryKey, size());
+    WindowMemory::restoreGeometry(this, memoryKey(), size());
 }
 
 // What is due and the certificates of the checks, in a row of their own under the period.
 void RegisterWindow::setUpChecks()
 {
-    ui->tableView_luminaires->setItemDelegateForColumn(LuminaireTableModel::NextDue,
-                                                       new DueDelegate(this));
     auto *due = new QCheckBox(Texts::Check::dueFilter(), this);
     due->setObjectName(QStringLiteral("checkBox_due"));
     due->setToolTip(Texts::Check::dueFilterTip());
@@ -334,12 +295,12 @@ QString RegisterWindow::askPath(const QString &title, const QString &name, const
                                 const QString &suffix)
 {
     QString path = QFileDialog::getSaveFileName(
-        this, title, m_folder + QLatin1Char('/') + name + QLatin1Char('.') + suffix, filter);
+        this, title, FileFolders::inLast(name + QLatin1Char('.') + suffix), filter);
     if (path.isEmpty())
         return path;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + suffix;
-    m_folder = QFileInfo(path).absolutePath();
+    FileFolders::remember(path);
     return path;
 }
 
@@ -350,12 +311,7 @@ void RegisterWindow::tell(const QString &text)
 
 bool RegisterWindow::typing() const
 {
-    // The view's editors are the only widgets on its viewport; one it has let go of is hidden
-    // until it is deleted.
-    const QList<QWidget *> editors =
-        ui->tableView_luminaires->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    return std::any_of(editors.cbegin(), editors.cend(),
-                       [](const QWidget *editor) { return !editor->isHidden(); });
+    return !ui->tableView_luminaires->openEditors().isEmpty();
 }
 
 QByteArray RegisterWindow::currentSerialNumber() const
@@ -468,13 +424,14 @@ void RegisterWindow::keyPressEvent(QKeyEvent *event)
         }
         // Esc gives up the cell being typed, not the window.
         if (typing()) {
-            const QList<QWidget *> editors =
-                ui->tableView_luminaires->viewport()->findChildren<QWidget *>(
-                    Qt::FindDirectChildrenOnly);
+            const QList<QWidget *> editors = ui->tableView_luminaires->openEditors();
             for (QWidget *editor : editors) {
-                if (!editor->isHidden())
-                    emit ui->tableView_luminaires->itemDelegate()->closeEditor(
-                        editor, QAbstractItemDelegate::RevertModelCache);
+                // Each view closes its own editor, through its own delegate.
+                auto *view =
+                    qobject_cast<QAbstractItemView *>(editor->parentWidget()->parentWidget());
+                if (view)
+                    emit view->itemDelegate()->closeEditor(editor,
+                                                           QAbstractItemDelegate::RevertModelCache);
             }
             event->accept();
             return;
@@ -514,6 +471,7 @@ void RegisterWindow::applyLogColours()
 
 void RegisterWindow::rememberLayout()
 {
-    WindowMemory::saveGeometry(this, memoryKey);
-    WindowMemory::saveTable(ui->tableView_luminaires, memoryKey);
+    WindowMemory::saveGeometry(this, memoryKey());
+    WindowMemory::saveTable(ui->tableView_luminaires, memoryKey(),
+                            LuminaireTableModel::ColumnNameRole);
 }

@@ -92,6 +92,11 @@ private:
     void applyLogColours();
     bool askReport();
     void setUpChecks();
+    void setUpTable();
+    static QString memoryKey();
+    // The order moved to the next column (step 1), the one before (-1), or kept (0); turned to the
+    // order given, if any.
+    void sortFromKeys(int step, std::optional<Qt::SortOrder> order);
     void showHistory();
     void showMoreHistory();
     void select(const QByteArray &serialNumber);
@@ -121,7 +126,6 @@ private:
     int m_historyShown = 0;
     // The register changed while a place or a note was being typed.
     bool m_stale = false;
-    QString m_folder;
     PeriodBar *m_periodBar;
     HandoverJob *m_report = nullptr;
     bool m_reportDetails = false;

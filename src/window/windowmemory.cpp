@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTableView>
-#include <QVariantList>
+#include <QVariantMap>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,30 +74,39 @@ void WindowMemory::fitOnScreen(QWidget *window)
         window->move(at);
 }
 
-void WindowMemory::restoreTable(QTableView *table, const QString &key)
+void WindowMemory::restoreTable(QTableView *table, const QString &key, int nameRole)
 {
     const QSettings settings;
-    const QVariantList widths = settings.value(entry(key, "columnWidths")).toList();
+    const QVariantMap widths = settings.value(entry(key, "columns")).toMap();
+    const QString sortedBy = settings.value(entry(key, "sortedBy")).toString();
+    const QAbstractItemModel *model = table->model();
     QHeaderView *header = table->horizontalHeader();
-    for (int column = 0; column < std::min(int(widths.size()), header->count()); ++column) {
-        const int width = widths.at(column).toInt();
+    for (int column = 0; column < header->count(); ++column) {
+        const QString name = model->headerData(column, Qt::Horizontal, nameRole).toString();
+        const int width = widths.value(name).toInt();
         if (width > 0)
             table->setColumnWidth(column, width);
+        if (!sortedBy.isEmpty() && name == sortedBy)
+            table->sortByColumn(column,
+                                Qt::SortOrder(settings.value(entry(key, "sortOrder")).toInt()));
     }
-    const int sortColumn = settings.value(entry(key, "sortColumn"), -1).toInt();
-    if (sortColumn >= 0 && sortColumn < header->count())
-        table->sortByColumn(sortColumn,
-                            Qt::SortOrder(settings.value(entry(key, "sortOrder")).toInt()));
 }
 
-void WindowMemory::saveTable(const QTableView *table, const QString &key)
+void WindowMemory::saveTable(const QTableView *table, const QString &key, int nameRole)
 {
     QSettings settings;
+    const QAbstractItemModel *model = table->model();
     const QHeaderView *header = table->horizontalHeader();
-    QVariantList widths;
+    QVariantMap widths;
     for (int column = 0; column < header->count(); ++column)
-        widths.append(header->sectionSize(column));
-    settings.setValue(entry(key, "columnWidths"), widths);
-    settings.setValue(entry(key, "sortColumn"), header->sortIndicatorSection());
+        widths.insert(model->headerData(column, Qt::Horizontal, nameRole).toString(),
+                      header->sectionSize(column));
+    settings.setValue(entry(key, "columns"), widths);
+    settings.setValue(
+        entry(key, "sortedBy"),
+        model->headerData(header->sortIndicatorSection(), Qt::Horizontal, nameRole).toString());
     settings.setValue(entry(key, "sortOrder"), int(header->sortIndicatorOrder()));
+    // Kept by place in the row by earlier versions, whose columns stood in another order.
+    settings.remove(entry(key, "columnWidths"));
+    settings.remove(entry(key, "sortColumn"));
 }

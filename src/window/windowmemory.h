@@ -20,9 +20,10 @@ public:
     // Moved and shrunk, as little as it takes, into the available area of the screen it is on.
     static void fitOnScreen(QWidget *window);
 
-    // The widths of the columns and the order of the rows; a column added since keeps its width.
-    static void restoreTable(QTableView *table, const QString &key);
-    static void saveTable(const QTableView *table, const QString &key);
+    // The widths of the columns and the order of the rows, each column kept under the name its
+    // header gives in nameRole: a column added or moved since keeps its own width.
+    static void restoreTable(QTableView *table, const QString &key, int nameRole);
+    static void saveTable(const QTableView *table, const QString &key, int nameRole);
 };
 
 #endif // WINDOWMEMORY_H
