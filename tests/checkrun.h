@@ -68,7 +68,9 @@ inline void onQuestions(QList<std::function<void(QWidget *)>> acts)
     auto last = std::make_shared<QPointer<QWidget>>();
     QObject::connect(timer, &QTimer::timeout, [timer, left, last] {
         QWidget *dialog = questionDialog();
-        if (!dialog || dialog == *last)
+        // Keys reach a dialog once it is the active window; until then they go to the window
+        // behind it, as the technician's would.
+        if (!dialog || dialog == *last || !dialog->isActiveWindow())
             return;
         *last = dialog;
         left->takeFirst()(dialog);

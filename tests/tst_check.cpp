@@ -174,7 +174,9 @@ void answerWith(Qt::Key key)
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, key] {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog->objectName() != QLatin1String("checkQuestion"))
+        // Keys reach the dialog once it is the active window.
+        if (!dialog || dialog->objectName() != QLatin1String("checkQuestion") ||
+            !dialog->isActiveWindow())
             return;
         timer->stop();
         timer->deleteLater();
