@@ -7,6 +7,7 @@
 #include "luminaireregister.h"
 #include "luminairetablemodel.h"
 #include "metatypes.h"
+#include "operatortexts.h"
 #include "programrun.h"
 #include "serial.h"
 #include "serialnumber.h"
@@ -23,7 +24,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -254,6 +257,7 @@ private slots:
     void asFoundRestoresTheMode();
     void certificates();
     void throughTheWindow();
+    void longPlanNameKeepsTheStatusReadable_data();
     void longPlanNameKeepsTheStatusReadable();
     void dueAndOverdue();
     void olderRegisterUpgraded();
@@ -586,8 +590,17 @@ void tst_Check::certificates()
 
 // A plan's name, however long the entry check lets it be, neither widens the window nor pushes
 // the status bar's own message out of sight: it ends in "…" with the whole of it in the tooltip.
+// At the window's own size and at the whole screen it opens on (800×600, or 533×400 at 1.5×).
+void tst_Check::longPlanNameKeepsTheStatusReadable_data()
+{
+    QTest::addColumn<bool>("wholeScreen");
+    QTest::newRow("default size") << false;
+    QTest::newRow("whole screen") << true;
+}
+
 void tst_Check::longPlanNameKeepsTheStatusReadable()
 {
+    QFETCH(bool, wholeScreen);
     const QString longName(100, QChar(0x416));
     const QString path = m_dir.filePath(QStringLiteral("long-name.json"));
     QFile file(path);
@@ -597,12 +610,33 @@ void tst_Check::longPlanNameKeepsTheStatusReadable()
     file.close();
 
     WindowHarness h;
+    const QSize screen = h.window.screen()->availableGeometry().size();
+    if (wholeScreen)
+        h.window.resize(screen);
     const int defaultWidth = h.window.width();
     h.window.checkActions()->usePlan(path);
     const auto *label = h.window.findChild<QLabel *>(QStringLiteral("label_plan"));
     QVERIFY(label && label->text().contains(longName));
     QVERIFY2(h.window.minimumSizeHint().width() <= defaultWidth,
              qPrintable(QString::number(h.window.minimumSizeHint().width())));
+    QVERIFY2(h.window.minimumSizeHint().width() <= screen.width() &&
+                 h.window.minimumSizeHint().height() <= screen.height(),
+             qPrintable(QStringLiteral("%1×%2 on %3×%4")
+                            .arg(h.window.minimumSizeHint().width())
+                            .arg(h.window.minimumSizeHint().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QCoreApplication::processEvents();
+    // Every operation button whole inside the window, its text not cut.
+    for (const char *name : Widget::controls) {
+        const auto *button = h.window.findChild<QPushButton *>(QLatin1String(name));
+        if (!button)
+            continue;
+        const QRect inWindow(button->mapTo(&h.window, QPoint(0, 0)), button->size());
+        QVERIFY2(button->isVisible() && h.window.rect().contains(inWindow) &&
+                     button->width() >= button->minimumSizeHint().width(),
+                 name);
+    }
 
     const QString message = QStringLiteral("Место сохранено");
     h.window.statusBar()->showMessage(message);
