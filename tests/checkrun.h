@@ -26,30 +26,40 @@ inline const QDate seededDue = QDate::currentDate().addDays(100);
 // Who runs the check: talvera-cli, the window in the test, or the window as a process of its own.
 enum class Caller { Cli, Window, WindowProcess };
 
-inline void seedRegister(const QString &path, const QByteArray &serialNumber = serialBytes)
+// A check of one light mode on the day, passed or not, due again after the interval.
+inline OperationRecord checkOn(const QByteArray &serialNumber, const QDateTime &checked,
+                               Verdict verdict, int interval)
 {
     CheckStep step;
     step.kind = CheckStep::Kind::Mode;
     step.mode = 100;
     step.modeSet = true;
-    step.result = CheckResult::Fit;
+    step.result = verdict == Verdict::Fit ? CheckResult::Fit : CheckResult::NotFit;
     OperationRecord r;
     r.id = QUuid::createUuid();
-    r.started = QDateTime(seededDue.addDays(-365), QTime(12, 0));
+    r.started = checked;
     r.kind = OperationKind::Check;
     r.serialNumber = serialNumber;
     r.answered = true;
+    r.port = QStringLiteral("ttyUSB0");
     CheckRecord check;
     check.id = r.id;
     check.serialNumber = serialNumber;
-    check.checked = r.started;
+    check.checked = checked;
     check.planName = QStringLiteral("План");
-    check.intervalDays = 365;
+    check.planVersion = QStringLiteral("1.0");
+    check.intervalDays = interval;
     check.steps = {step};
     r.check = check;
+    return r;
+}
+
+inline void seedRegister(const QString &path, const QByteArray &serialNumber = serialBytes)
+{
     LuminaireRegister seeded;
     QVERIFY(seeded.open(path));
-    QVERIFY(seeded.record(r));
+    QVERIFY(seeded.record(checkOn(serialNumber, QDateTime(seededDue.addDays(-365), QTime(12, 0)),
+                                  Verdict::Fit, 365)));
 }
 
 inline QWidget *questionDialog()

@@ -1,6 +1,7 @@
 #include "certificatesaver.h"
 #include "checkactions.h"
 #include "checkplan.h"
+#include "checkrun.h"
 #include "checktexts.h"
 #include "handoverreport.h"
 #include "loglines.h"
@@ -212,32 +213,7 @@ std::shared_ptr<QStringList> answerTechnician(QObject *owner, const QStringList 
     return labels;
 }
 
-OperationRecord checkOn(const QByteArray &serialNumber, const QDateTime &checked, Verdict verdict,
-                        int interval)
-{
-    CheckStep step;
-    step.kind = CheckStep::Kind::Mode;
-    step.mode = 100;
-    step.modeSet = true;
-    step.result = verdict == Verdict::Fit ? CheckResult::Fit : CheckResult::NotFit;
-    OperationRecord r;
-    r.id = QUuid::createUuid();
-    r.started = checked;
-    r.kind = OperationKind::Check;
-    r.serialNumber = serialNumber;
-    r.answered = true;
-    r.port = QStringLiteral("ttyUSB0");
-    CheckRecord check;
-    check.id = r.id;
-    check.serialNumber = serialNumber;
-    check.checked = checked;
-    check.planName = QStringLiteral("План");
-    check.planVersion = QStringLiteral("1.0");
-    check.intervalDays = interval;
-    check.steps = {step};
-    r.check = check;
-    return r;
-}
+using CheckRun::checkOn;
 
 } // namespace
 

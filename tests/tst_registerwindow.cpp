@@ -1,5 +1,6 @@
 #include "checkactions.h"
 #include "checkrecord.h"
+#include "checkrun.h"
 #include "checkstep.h"
 #include "duedelegate.h"
 #include "handoverreport.h"
@@ -135,28 +136,7 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
-// A check of the luminaire on the day, passed or not, due again after the interval.
-OperationRecord checkOn(const QByteArray &serialNumber, const QDateTime &checked, Verdict verdict,
-                        int interval)
-{
-    CheckStep step;
-    step.kind = CheckStep::Kind::Mode;
-    step.mode = 100;
-    step.modeSet = true;
-    step.result = verdict == Verdict::Fit ? CheckResult::Fit : CheckResult::NotFit;
-    OperationRecord r = operation(serialNumber, OperationKind::Check, checked);
-    r.entries = {{LogKind::Title, Texts::Operation::title(OperationKind::Check)}};
-    CheckRecord check;
-    check.id = r.id;
-    check.serialNumber = serialNumber;
-    check.checked = checked;
-    check.planName = QStringLiteral("План");
-    check.planVersion = QStringLiteral("1.0");
-    check.intervalDays = interval;
-    check.steps = {step};
-    r.check = check;
-    return r;
-}
+using CheckRun::checkOn;
 
 // The folder a file dialog opened in while `open` ran; the dialog is then given `chosen`, or
 // cancelled without it. Dialogs before it (the report's questions) are answered as they come.
