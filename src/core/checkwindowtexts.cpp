@@ -128,14 +128,17 @@ QString Check::dueIn(int days)
                      : QStringLiteral("До срока %1 дн.").arg(days);
 }
 
-QString Check::rowMark(const QString &verdictNotPassed, int daysPast)
+QString Check::rowMark(std::optional<Verdict> notPassed, int daysPast)
 {
-    const QString notPassed =
-        QStringLiteral("Последняя проверка не пройдена: %1").arg(verdictNotPassed);
     const QString past = QStringLiteral("срок проверки истёк %1 дн. назад").arg(daysPast);
-    if (verdictNotPassed.isEmpty())
+    if (!notPassed)
         return past.at(0).toUpper() + past.mid(1);
-    return daysPast > 0 ? notPassed + QStringLiteral("; ") + past : notPassed;
+    // A check that did not run to its end found nothing wrong with the luminaire.
+    const QString last =
+        *notPassed == Verdict::NotChecked
+            ? QStringLiteral("Последняя проверка не завершена")
+            : QStringLiteral("Последняя проверка не пройдена: %1").arg(verdict(*notPassed));
+    return daysPast > 0 ? last + QStringLiteral("; ") + past : last;
 }
 
 QString Check::dueFilter()

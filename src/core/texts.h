@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Every sentence the technician reads, by subject, so that a wording is changed in one place. A
 // value's text is made from the value itself.
 namespace Texts {
@@ -546,9 +548,9 @@ QString verdictColumn();
 QString nextDueColumn();
 QString overdue(int days);
 QString dueIn(int days);
-// Why a luminaire's row is marked: the verdict of a check it did not pass (empty when it passed),
+// Why a luminaire's row is marked: the verdict of a check it did not pass (none when it passed),
 // the days its check is past its date (0 when it is not).
-QString rowMark(const QString &verdictNotPassed, int daysPast);
+QString rowMark(std::optional<Verdict> notPassed, int daysPast);
 QString dueFilter();
 QString dueFilterDays();
 QString dueFilterOverdue();

@@ -413,6 +413,5 @@ QString LuminaireTableModel::overdueReason(int row) const
     const int daysPast = s.daysLeft && *s.daysLeft < 0 ? -*s.daysLeft : 0;
     if (!s.failed && daysPast == 0)
         return {};
-    return Texts::Check::rowMark(s.failed ? Texts::Check::verdict(*s.verdict) : QString(),
-                                 daysPast);
+    return Texts::Check::rowMark(s.failed ? s.verdict : std::nullopt, daysPast);
 }
