@@ -8,6 +8,7 @@
 #include "luminaireregister.h"
 #include "luminairetablemodel.h"
 #include "metatypes.h"
+#include "operationrunner.h"
 #include "operatortexts.h"
 #include "programrun.h"
 #include "serial.h"
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -633,11 +635,11 @@ void tst_Check::throughTheWindow()
     WindowHarness h;
     h.window.useRegister(registerPath);
     CheckActions *actions = h.window.checkActions();
-    actions->usePlan(m_dir.filePath(QStringLiteral("question.json")));
-    QFile file(actions->planPath());
+    QFile file(m_dir.filePath(QStringLiteral("question.json")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(alarmQuestionPlan);
     file.close();
+    actions->usePlan(file.fileName());
     QSettings().remove(QStringLiteral("check/technician"));
 
     h.window.activateWindow();
@@ -688,6 +690,28 @@ void tst_Check::throughTheWindow()
     LuminaireRegister kept;
     QVERIFY(kept.open(registerPath));
     QCOMPARE(kept.lastCheck(serialBytes)->technician, QStringLiteral("Анна Петрова"));
+
+    // A certificate that cannot be written, found while the next operation is on the line: told in
+    // a box, and in the log after that operation's own lines, never between them.
+    const QString unwritable = pdf + QStringLiteral("/certificate.pdf");
+    QSignalSpy failed(actions->saver(), &CertificateSaver::saved);
+    auto *runner = h.window.findChild<OperationRunner *>();
+    connect(
+        runner, &OperationRunner::started, actions,
+        [&] { QVERIFY(actions->saveCertificate(unwritable)); }, Qt::SingleShotConnection);
+    h.click(Widget::version);
+    QVERIFY(!failed.isEmpty() || failed.wait(30000));
+    QVERIFY(!failed.first().at(1).toString().isEmpty());
+    lines = h.newLines();
+    QCOMPARE(lines.first(), versionTitle);
+    QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
+                           [](const auto &logged) { return logged.kind == Kind::Warning; }),
+             1);
+    QCOMPARE(lines.last().kind, Kind::Warning);
+    QVERIFY2(lines.last().text.contains(unwritable), qPrintable(lines.last().text));
+    const auto *notice = h.window.findChild<QMessageBox *>(QStringLiteral("notice"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), lines.last().text);
 }
 
 // Due on its date, overdue the day after, marked in the last tenth of its interval; a failed

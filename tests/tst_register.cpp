@@ -473,7 +473,17 @@ void tst_Register::registerUnavailable()
     WindowHarness h;
     h.window.useRegister(path);
     h.click(Widget::request);
-    QCOMPARE(h.newLines(), (Lines{requestTitle, serialNumberShown}));
+    // Told once, in the log and a box: before the operation when the register could not be
+    // opened, after the operation's own lines when its record could not be written.
+    Lines lines = h.newLines();
+    QVERIFY(!lines.isEmpty());
+    const qsizetype told = lines.first().kind == Kind::Warning ? 0 : lines.size() - 1;
+    QCOMPARE(lines.at(told).kind, Kind::Warning);
+    QVERIFY2(lines.at(told).text.contains(why), qPrintable(lines.at(told).text));
+    const auto *notice = h.window.findChild<QMessageBox *>(QStringLiteral("notice"));
+    QVERIFY(notice && notice->isVisible() && notice->text() == lines.at(told).text);
+    lines.removeAt(told);
+    QCOMPARE(lines, (Lines{requestTitle, serialNumberShown}));
     h.click(Widget::version);
     QCOMPARE(h.newLines(), (Lines{versionTitle, contact, versionRead, reset}));
     QVERIFY(h.controlsEnabled());
@@ -579,7 +589,7 @@ void tst_Register::damagedFileIsSetAside()
         }
         QCOMPARE(h.newLines(), expected);
         QVERIFY(registerStateText(h.window).isEmpty());
-        const auto *box = h.window.findChild<QMessageBox *>(QStringLiteral("registerNotice"));
+        const auto *box = h.window.findChild<QMessageBox *>(QStringLiteral("notice"));
         QVERIFY2(box && box->isVisible() && box->text() == told, "and in a message box");
     } else {
         ProgramRun cli(QStringLiteral(TALVERA_CLI),

@@ -393,6 +393,9 @@ void tst_RegisterCopy::restoreChoiceCheckedFirst()
     connect(&answering, &QTimer::timeout, &answering, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            // The dialog leaves the name typed alone while its field has the keyboard.
+            if (QWidget *typing = files->focusWidget())
+                typing->clearFocus();
             files->selectFile(csv);
             QMetaObject::invokeMethod(files, "accept");
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -403,9 +406,14 @@ void tst_RegisterCopy::restoreChoiceCheckedFirst()
     answering.start(20);
     h.window.findChild<QAction *>(QStringLiteral("action_restoreRegister"))->trigger();
     answering.stop();
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.constFirst().contains(csv), qPrintable(boxes.constFirst()));
-    QCOMPARE(boxes.constFirst(), RegisterCopy::restoreRefusal(csv, path).message);
+    // Never asked; told in the notice box and after the log's lines.
+    QCOMPARE(boxes, QStringList());
+    const auto *notice = h.window.findChild<QMessageBox *>(QStringLiteral("notice"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY2(notice->text().contains(csv), qPrintable(notice->text()));
+    QCOMPARE(notice->text(), RegisterCopy::restoreRefusal(csv, path).message);
+    QVERIFY(h.window.logText().endsWith(notice->text() + QLatin1Char('\n')) ||
+            h.window.logText().endsWith(notice->text()));
     QCOMPARE(operations(path), 7);
     QVERIFY(QDir(dir.path()).entryList({"register.sqlite.before-restore-*"}).isEmpty());
 }

@@ -338,7 +338,13 @@ void tst_Runner::sameEndingFromBothCallers()
                          });
     h.click(buttonFor(command));
     QObject::disconnect(stopping);
-    const Lines windowLines = h.newLines();
+    Lines windowLines = h.newLines();
+    // The register's trouble follows the operation's own lines in the window, where talvera-cli
+    // says it on its error stream.
+    if (registerHeld) {
+        QVERIFY(!windowLines.isEmpty());
+        QCOMPARE(windowLines.takeLast().kind, Kind::Warning);
+    }
     QVERIFY(h.controlsEnabled());
     const QString windowSaidLast = h.window.statusBar()->currentMessage();
 

@@ -66,8 +66,8 @@ namespace Window {
 // The serial-number field after a read that got no serial number.
 QString noAnswer();
 QString mayBeAtWorkAddress();
-// The message box that says what became of the register's file.
-QString registerNoticeTitle();
+// The box that says what was lost, refused or set aside.
+QString noticeTitle();
 QString serverButton();
 QString serverDialogTitle();
 QString serverDialogHint();

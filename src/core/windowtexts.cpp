@@ -54,9 +54,9 @@ QString Window::waitingToSend(const QString &waiting)
     return QStringLiteral("Ждут отправки на сервер: %1").arg(waiting);
 }
 
-QString Window::registerNoticeTitle()
+QString Window::noticeTitle()
 {
-    return QStringLiteral("Реестр");
+    return QStringLiteral("Внимание");
 }
 
 QString Window::notRecording()

@@ -7,6 +7,7 @@
 #include "enteredtext.h"
 #include "filefolders.h"
 #include "mainwindow.h"
+#include "noticeboard.h"
 #include "operationrunner.h"
 #include "serialnumber.h"
 #include "texts.h"
@@ -66,9 +67,10 @@ CheckActions::CheckActions(MainWindow *window, OperationRunner *runner)
     runner->setModeAsker([window] { return CheckQuestionDialog::askFinalMode(window); });
     connect(m_saver, &CertificateSaver::saved, this,
             [this](const QString &path, const QString &error) {
-                m_window->statusBar()->showMessage(
-                    error.isEmpty() ? Texts::Check::certificateSaved(path)
-                                    : Texts::Check::certificateNotSaved(path, error));
+                if (error.isEmpty())
+                    m_window->statusBar()->showMessage(Texts::Check::certificateSaved(path));
+                else
+                    m_window->notices->tell(Texts::Check::certificateNotSaved(path, error));
             });
     showPlan();
 }
@@ -93,7 +95,7 @@ void CheckActions::showPlan()
         path.isEmpty() ? CheckPlan::builtIn() : CheckPlan::load(path, problem);
     if (!plan) {
         m_planLabel->setText(QString());
-        m_window->statusBar()->showMessage(problem);
+        m_window->notices->tell(problem);
         return;
     }
     m_planLabel->setText(Texts::Check::planInUse(plan->name, plan->version));
@@ -143,7 +145,7 @@ void CheckActions::check()
         path.isEmpty() ? CheckPlan::builtIn() : CheckPlan::load(path, problem);
     if (!plan) {
         // Nothing goes to the line on a plan that cannot be trusted.
-        m_window->statusBar()->showMessage(problem);
+        m_window->notices->tell(problem);
         return;
     }
     showPlan();
@@ -208,7 +210,7 @@ void CheckActions::choosePlan()
     QString problem;
     // A plan that is refused is not taken: the one in use stays.
     if (!CheckPlan::load(path, problem)) {
-        m_window->statusBar()->showMessage(problem);
+        m_window->notices->tell(problem);
         return;
     }
     usePlan(path);

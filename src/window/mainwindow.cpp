@@ -5,6 +5,7 @@
 #include "logfile.h"
 #include "loghtml.h"
 #include "luminaireregister.h"
+#include "noticeboard.h"
 #include "operationkeys.h"
 #include "operations.h"
 #include "portchoice.h"
@@ -76,6 +77,9 @@ MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
         }
     });
     ui->setupUi(this);
+    notices = new NoticeBoard(this, runner);
+    connect(notices, &NoticeBoard::logged, this,
+            [this](const QString &notice) { addToLog(notice, Warning); });
     applyLogColours();
     ui->label_typedProblem->hide();
     registerState = new ElidedLabel(this);
@@ -89,7 +93,7 @@ MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
     serverButton->setAutoRaise(true);
     statusBar()->addPermanentWidget(serverButton);
     connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
-    auto *copies = new RegisterCopyActions(this, runner, ui->action_backupRegister,
+    auto *copies = new RegisterCopyActions(this, runner, notices, ui->action_backupRegister,
                                            ui->action_restoreRegister);
     // The register is let go of while a backup takes its place, and its controls with it.
     connect(copies, &RegisterCopyActions::restoreStarting, this, [this] {
@@ -163,7 +167,7 @@ void MainWindow::useRegister(const QString &path)
         return;
     }
     startSending();
-    tellRegisterNotice(runner->takeRegisterNotice());
+    notices->tell(runner->takeRegisterNotice());
     showRegisterState();
     loadTypedFields();
 }
@@ -185,7 +189,7 @@ void MainWindow::startSending()
     // An earlier version kept some secrets in the settings: they go now.
     if (setting.holdsSecret()) {
         QSettings().remove(serverKey);
-        statusBar()->showMessage(Texts::Team::secretSettingRemoved(setting.problem()));
+        notices->tell(Texts::Team::secretSettingRemoved(setting.problem()));
     }
     runner->sendTo(setting);
     showSendingState();
@@ -231,7 +235,7 @@ void MainWindow::showSetAside(const RegisterSender::State &state)
 {
     RegisterSender *sender = runner->sender();
     for (const QString &notice : sender->takeNotices())
-        statusBar()->showMessage(notice);
+        notices->tell(notice);
     if (state.setAside <= 0)
         return;
     const QString text =
@@ -239,7 +243,7 @@ void MainWindow::showSetAside(const RegisterSender::State &state)
     sendingState->setToolTip(sendingState->toolTip() + QLatin1Char('\n') + text);
     if (state.setAside != setAsideShown) {
         setAsideShown = state.setAside;
-        statusBar()->showMessage(text);
+        notices->tell(text);
     }
 }
 
@@ -259,34 +263,24 @@ void MainWindow::followSending()
     teamView->senderChanged();
 }
 
-// Said once, beside the log: the operations' own lines stay exactly what they are.
+// Beside the log while it lasts; said as a notice once for each new reason, not at every click.
 void MainWindow::showRegisterState()
 {
     const QString problem = runner->registerProblem();
     if (problem.isEmpty()) {
         registerState->clear();
         registerState->setToolTip({});
+        toldRegisterProblem.clear();
         return;
     }
     registerState->setText(Texts::Window::notRecording());
     registerState->setToolTip(problem);
-    statusBar()->showMessage(Texts::Window::notRecordingBecause(problem));
-}
-
-// A register set aside is the technician's record moved: said where it cannot be missed, with where
-// the file went, and in the log after the operation's own lines.
-void MainWindow::tellRegisterNotice(const QString &notice)
-{
-    if (notice.isEmpty())
+    if (problem == toldRegisterProblem) {
+        statusBar()->showMessage(Texts::Window::notRecordingBecause(problem));
         return;
-    statusBar()->showMessage(notice);
-    addToLog(notice, Warning);
-    auto *box = new QMessageBox(QMessageBox::Warning, Texts::Window::registerNoticeTitle(), notice,
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("registerNotice"));
-    box->setModal(false);
-    box->show();
+    }
+    toldRegisterProblem = problem;
+    notices->tell(Texts::Window::notRecordingBecause(problem));
 }
 
 // Read before this operation is recorded: what the register knew until now.
@@ -438,6 +432,7 @@ MainWindow::runOperation(OperationKind kind,
     OperationRunner::Outcome outcome = runner->run(request);
     disconnect(locking);
     showOutcome(outcome);
+    notices->operationEnded();
     if (locked)
         setControlsEnabled(true);
     return outcome;
@@ -450,7 +445,7 @@ void MainWindow::showOutcome(const OperationRunner::Outcome &outcome)
         PortChoice::remember(outcome.answeringPort);
     if (outcome.registerProblem)
         showRegisterState();
-    tellRegisterNotice(outcome.registerNotice);
+    notices->tell(outcome.registerNotice);
     if (outcome.record.addressReset == false)
         statusBar()->showMessage(Texts::Window::mayBeAtWorkAddress());
     // Only this computer's register is read again here: an operation never waits on the server.
@@ -468,8 +463,10 @@ QString MainWindow::logText() const
 bool MainWindow::saveLog(const QString &path)
 {
     const QString error = LogFile::save(path, ui->textBrowser->document(), logColours);
-    statusBar()->showMessage(error.isEmpty() ? Texts::Window::logSaved(path)
-                                             : Texts::Window::logNotSaved(path, error));
+    if (error.isEmpty())
+        statusBar()->showMessage(Texts::Window::logSaved(path));
+    else
+        notices->tell(Texts::Window::logNotSaved(path, error));
     return error.isEmpty();
 }
 

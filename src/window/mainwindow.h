@@ -25,6 +25,8 @@ class TypedFields;
 class TeamRegisterView;
 class Serial;
 
+class NoticeBoard;
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -98,7 +100,6 @@ private:
     friend class CheckActions;
     void showOutcome(const OperationRunner::Outcome &outcome);
     void showRegisterState();
-    void tellRegisterNotice(const QString &notice);
     void showLuminaireStatus(const QByteArray &serialNumber);
     void loadTypedFields();
     void followField();
@@ -119,6 +120,9 @@ private:
     QLabel *registerState = nullptr;
     QLabel *sendingState = nullptr;
     QToolButton *serverButton = nullptr;
+    NoticeBoard *notices = nullptr;
+    // The reason the register does not record, as last told.
+    QString toldRegisterProblem;
     QString sendingProblem;
     // Records set aside, as last said in the status bar.
     qint64 setAsideShown = 0;

@@ -1,5 +1,6 @@
 #include "registercopyactions.h"
 #include "filefolders.h"
+#include "noticeboard.h"
 #include "operationrunner.h"
 #include "registercopy.h"
 #include "texts.h"
@@ -14,10 +15,11 @@
 #include <QStatusBar>
 
 RegisterCopyActions::RegisterCopyActions(QMainWindow *window, OperationRunner *runner,
-                                         QAction *backup, QAction *restore)
+                                         NoticeBoard *notices, QAction *backup, QAction *restore)
     : QObject(window)
     , m_window(window)
     , m_runner(runner)
+    , m_notices(notices)
     , m_backup(backup)
     , m_restore(restore)
 {
@@ -54,8 +56,7 @@ void RegisterCopyActions::chooseRestore()
     if (const RegisterCopy::Result refusal =
             RegisterCopy::restoreRefusal(copy, m_runner->registerPath());
         !refusal.ok) {
-        m_window->statusBar()->showMessage(refusal.message);
-        QMessageBox::warning(m_window, Texts::Backup::restoreTitle(), refusal.message);
+        m_notices->tell(refusal.message);
         return;
     }
     const QString path = QDir::toNativeSeparators(m_runner->registerPath());
@@ -104,6 +105,9 @@ void RegisterCopyActions::showEnd(bool ok, const QString &message)
         m_restoring = false;
         emit restoreFinished();
     }
-    m_window->statusBar()->showMessage(message);
+    if (ok)
+        m_window->statusBar()->showMessage(message);
+    else
+        m_notices->tell(message);
     emit finished(ok);
 }

@@ -4,20 +4,22 @@
 #include <QObject>
 #include <QString>
 
+class NoticeBoard;
 class OperationRunner;
 class QAction;
 class QMainWindow;
 
 // The register menu's backup and restore: the file asked for, the copy made by the runner in the
-// background while the window goes on working, and what came of it said in the status bar. A
-// restore asks first, and the window holds its operations until the register is back.
+// background while the window goes on working, and what came of it said in the status bar (and as
+// a notice when it failed). A restore asks first, and the window holds its operations until the
+// register is back.
 class RegisterCopyActions : public QObject
 {
     Q_OBJECT
 
 public:
-    RegisterCopyActions(QMainWindow *window, OperationRunner *runner, QAction *backup,
-                        QAction *restore);
+    RegisterCopyActions(QMainWindow *window, OperationRunner *runner, NoticeBoard *notices,
+                        QAction *backup, QAction *restore);
 
     // Without the dialogs; false when a copy is under way or nothing is recorded.
     bool backup(const QString &target);
@@ -38,6 +40,7 @@ private:
 
     QMainWindow *m_window;
     OperationRunner *m_runner;
+    NoticeBoard *m_notices;
     QAction *m_backup;
     QAction *m_restore;
     bool m_restoring = false;
