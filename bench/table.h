@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// What the bench prints, in Markdown so that it can go into README as it is: one table of the
-// figures held to a limit, one of the figures kept for reference, then notes.
+// What the bench prints, in Markdown so that it can go into docs/benchmarks.md as it is: one table
+// of the figures held to a limit, one of the figures kept for reference, then notes.
 class Table
 {
 public:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the README's commands as a technician or maintainer would type them, after scripts/test.sh
-# has built the tree. The long ones run shortened through their own variables; clang-tidy, seven
-# minutes of parsing, is left to the developer before a change lands (scripts/tidy.sh).
+# Runs the commands the README and CONTRIBUTING.md give, as a technician, a bench engineer or a
+# maintainer would type them, after scripts/test.sh has built the tree. The long ones run shortened
+# through their own variables; clang-tidy, seven minutes of parsing, and clang-format are left to
+# the developer before a change lands (scripts/tidy.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The tools record what they do in the user's data folder; the run keeps that record to itself.
@@ -68,6 +69,8 @@ HOME=$home cmake --install build --prefix "$home/.local" >/dev/null
 runs "$home/.local/bin/talvera-reader"
 rm -rf "$home"
 
+# From here on CONTRIBUTING.md's commands, but for the simulated luminaire's, which the README
+# gives.
 step plain cmake
 # Its ctest is the suite that scripts/test.sh has run, built with the sanitizers.
 cmake -S . -B build >/dev/null && cmake --build build -j2 >/dev/null
