@@ -93,7 +93,7 @@ QString fillDueRegister(const QString &path, int count)
 
 void benchDue(Table &table)
 {
-    constexpr int Luminaires = 100'000;
+    const int Luminaires = benchSize(100'000);
     constexpr double GoalMs = 300;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("register.sqlite"));

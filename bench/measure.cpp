@@ -37,3 +37,9 @@ qint64 heapBytes()
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
 }
+
+int benchSize(int full)
+{
+    const int shrink = qEnvironmentVariableIntValue("BENCH_SHRINK");
+    return shrink > 1 ? qMax(1, full / shrink) : full;
+}

@@ -17,6 +17,11 @@ inline qint64 wallNs()
 void pinToCore(int core);
 
 double median(QList<double> values);
+
+// How many luminaires or records a bench's register or backlog holds: the full size divided by
+// BENCH_SHRINK (unset: the full size, as the figures in docs/benchmarks.md are taken). CI runs
+// every bench on a tenth of the data, to show that each runs to its end, not how fast.
+int benchSize(int full);
 double maximum(const QList<double> &values);
 
 // Heap bytes in use (glibc's allocator), for memory that RSS would round to pages.

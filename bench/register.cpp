@@ -34,9 +34,9 @@
 
 namespace {
 
-constexpr int Luminaires = 100'000;
+const int Luminaires = benchSize(100'000);
 constexpr int OperationsEach = 10;
-constexpr int OperationCount = Luminaires * OperationsEach;
+const int OperationCount = Luminaires * OperationsEach;
 
 // What technicians type: buildings, floors and spots, and now and then a note.
 const char *const spots[] = {"коридор",          "лестница А", "лестница Б", "холл у лифта",

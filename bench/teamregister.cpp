@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Backlog = 10000;
+const int Backlog = benchSize(10000);
 constexpr double BacklogLimitS = 10;
 constexpr int Clicks = 15;
 // A click with the sender at work may cost this much more than one without a server: the noise

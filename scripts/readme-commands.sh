@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs the commands the README and CONTRIBUTING.md give, as a technician, a bench engineer or a
 # maintainer would type them, after scripts/test.sh has built the tree. The long ones run shortened
-# through their own variables; clang-tidy, seven minutes of parsing, and clang-format are left to
-# the developer before a change lands (scripts/tidy.sh).
+# through their own variables; clang-tidy and the format check run before, from .ci/run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The tools record what they do in the user's data folder; the run keeps that record to itself.
@@ -86,6 +85,7 @@ step valgrind
 BUILD_DIR=build scripts/valgrind.sh tst_frame tst_texts tst_mainwindow
 
 step bench
-# The line's sweep in steps of 50 ms rather than 5: every bench runs, the sweep in a minute.
-# A bench that waits on something nobody answers fails here rather than holding the run.
-BENCH_SWEEP_STEP_MS=50 BUILD_DIR=build timeout 1200 scripts/bench.sh | tail -30
+# Every bench runs to its end, on a tenth of the registers' data and the line's sweep in steps of
+# 50 ms rather than 5. A bench that waits on something nobody answers fails here rather than
+# holding the run.
+BENCH_SHRINK=10 BENCH_SWEEP_STEP_MS=50 BUILD_DIR=build timeout 1200 scripts/bench.sh | tail -30

@@ -10,7 +10,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           xvfb xauth fonts-dejavu-core
           dpkg-dev desktop-file-utils
           libmodbus-dev
-          clang libclang-rt-14-dev clang-tidy-14 valgrind)
+          clang libclang-rt-14-dev clang-tidy-14 clang-format valgrind)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

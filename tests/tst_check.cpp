@@ -641,6 +641,8 @@ void tst_Check::throughTheWindow()
     file.close();
     actions->usePlan(file.fileName());
     QSettings().remove(QStringLiteral("check/technician"));
+    // What the window said of a plan an earlier test left behind.
+    h.newLines();
 
     h.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&h.window));

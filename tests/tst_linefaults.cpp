@@ -249,7 +249,7 @@ void tst_LineFaults::waitsOverlap_data()
     const int guard = Serial::LateAnswerGuardMs;
     const int quiet = Serial::QuietGapMs;
     const int slack = 100;
-    const int reset = Serial::SetAddress;
+    const int setAddress = Serial::SetAddress;
     const Lines temperature{
         temperatureTitle, contact, measuring,
         line(Kind::Success, Expected::temperatureShown.arg(QStringLiteral("25.0"))), ::reset};
@@ -260,9 +260,9 @@ void tst_LineFaults::waitsOverlap_data()
     for (int i = 0; i < 8; ++i)
         trailingNoise.append({20, hex("55")});
 
-    QTest::newRow("answered at once: the reset after the pause alone")
-        << QByteArray(Widget::alarm) << QList<Fault>{} << reset << 1 << Operations::AddressPauseMs
-        << Operations::AddressPauseMs + slack << alarm;
+    QTest::newRow("answered at once: the setAddress after the pause alone")
+        << QByteArray(Widget::alarm) << QList<Fault>{} << setAddress << 1
+        << Operations::AddressPauseMs << Operations::AddressPauseMs + slack << alarm;
     QTest::newRow("start answered past its window: settled within the measurement")
         << QByteArray(Widget::temperature) << QList<Fault>{ok, pastItsWindow}
         << int(Serial::ReadTemperature) << 0 << guard << Operations::MeasurementMs + slack
@@ -271,9 +271,9 @@ void tst_LineFaults::waitsOverlap_data()
         << QByteArray(Widget::temperature)
         << QList<Fault>{ok, pastItsWindow, Fault::latency(Serial::ResponseWindowMs + 300)}
         << int(Serial::ReadTemperature) << 0 << guard << guard + slack << temperature;
-    QTest::newRow("bytes after the mode's answer past the pause: the reset waits for quiet")
-        << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::script(trailingNoise)} << reset << 1
-        << quiet << quiet + slack / 2 << alarm;
+    QTest::newRow("bytes after the mode's answer past the pause: the setAddress waits for quiet")
+        << QByteArray(Widget::alarm) << QList<Fault>{ok, Fault::script(trailingNoise)} << setAddress
+        << 1 << quiet << quiet + slack / 2 << alarm;
 }
 
 // Silence the tool has heard, in a pause or anywhere else, counts towards what a request waits

@@ -88,9 +88,9 @@ struct Bench
     // Checks are most of a bench's day; the rest come between them.
     static constexpr Job Round[] = {Check, Export, Check, Backup, Check, Due};
 
-    Bench(int number, const QString &registerPath, const QString &server, const QString &out)
-        : number(number)
-        , serial(benchSerial(number))
+    Bench(int benchNumber, const QString &registerPath, const QString &server, const QString &out)
+        : number(benchNumber)
+        , serial(benchSerial(benchNumber))
         , path(registerPath)
         , setting(server)
         , outDir(out)
@@ -98,10 +98,10 @@ struct Bench
         device.modifyLuminaire([this](Luminaire &l) { l.setSerialNumber(serial); });
     }
 
-    QStringList arguments(Job job) const
+    QStringList arguments(Job given) const
     {
         const QString name = QStringLiteral("%1/bench%2-%3").arg(outDir).arg(number).arg(started);
-        switch (job) {
+        switch (given) {
         case Check:
             return {QStringLiteral("--port"),     device.portName(),
                     QStringLiteral("--serial"),   hex(serial),

@@ -50,10 +50,10 @@ QString modeName(quint8 mode)
 class Judge
 {
 public:
-    Judge(Operation op, Typo typo, const Lines &lines)
-        : op(op)
-        , typo(typo)
-        , lines(lines)
+    Judge(Operation judged, Typo typed, const Lines &written)
+        : op(judged)
+        , typo(typed)
+        , lines(written)
     {}
 
     QString problem;

@@ -116,7 +116,6 @@ private:
 
 void tst_TeamRegister::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     m_silentSocket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -145,7 +144,7 @@ void tst_TeamRegister::init()
 void tst_TeamRegister::settings_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("namesServer");
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("problem");
@@ -213,13 +212,13 @@ void tst_TeamRegister::settings_data()
 void tst_TeamRegister::settings()
 {
     QFETCH(QString, text);
-    QFETCH(bool, server);
+    QFETCH(bool, namesServer);
     QFETCH(QString, options);
     QFETCH(QString, shown);
     QFETCH(QString, problem);
 
-    QCOMPARE(ServerSetting::namesServer(text), server);
-    if (!server)
+    QCOMPARE(ServerSetting::namesServer(text), namesServer);
+    if (!namesServer)
         return;
     const ServerSetting setting(text);
     if (!problem.isEmpty()) {

@@ -97,7 +97,6 @@ private:
 
 void tst_TeamServer::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(server.start(), qPrintable(server.error()));
     QVERIFY2(server.createRegister(QStringLiteral("first")), qPrintable(server.error()));
     QVERIFY(server.createRole(QStringLiteral("tech")));

@@ -5,19 +5,25 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 
 #include <memory>
 
+// Each test program keeps its settings, its register and its team copy in folders of its own, so
+// that suites run side by side never record into one register or read each other's plan.
 void useTestSettings()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
     QCoreApplication::setOrganizationName(QStringLiteral("talvera-tests"));
     QSettings().clear();
 }

@@ -10,9 +10,12 @@ struct KindName
 };
 
 const KindName kindNames[] = {
-    {OperationKind::SerialNumber, "serial"},     {OperationKind::Off, "off"},
-    {OperationKind::Standby, "standby"},         {OperationKind::Alarm, "alarm"},
-    {OperationKind::Temperature, "temperature"}, {OperationKind::Version, "version"},
+    {OperationKind::SerialNumber, "serial"},
+    {OperationKind::Off, "off"},
+    {OperationKind::Standby, "standby"},
+    {OperationKind::Alarm, "alarm"},
+    {OperationKind::Temperature, "temperature"},
+    {OperationKind::Version, "version"},
     {OperationKind::Check, "check"},
 };
 

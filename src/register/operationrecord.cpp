@@ -9,9 +9,9 @@
 
 OperationRecord::Outcome OperationRecord::outcome() const
 {
-    const auto has = [this](LogKind kind) {
+    const auto has = [this](LogKind wanted) {
         return std::any_of(entries.cbegin(), entries.cend(),
-                           [kind](const Entry &entry) { return entry.kind == kind; });
+                           [wanted](const Entry &entry) { return entry.kind == wanted; });
     };
     if (addressReset == false)
         return AddressNotReset;

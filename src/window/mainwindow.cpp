@@ -97,7 +97,7 @@ MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
                                            ui->action_restoreRegister);
     // The register is let go of while a backup takes its place, and its controls with it.
     connect(copies, &RegisterCopyActions::restoreStarting, this, [this] {
-        delete registerWindow;
+        closeRegisterWindow();
         setControlsEnabled(false);
     });
     connect(copies, &RegisterCopyActions::restoreFinished, this, [this] {
@@ -128,9 +128,14 @@ MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
     setUpKeys();
     ui->comboBox_baudrates->addItem(QString::number(Operations::BaudRate));
     ui->comboBox_com_ports->refill();
-    m_checkActions = new CheckActions(this, runner);
+    // The log's first line, before anything the plan or the register has to say.
     addToLog(Texts::Operation::startHint(), Info);
+    m_checkActions = new CheckActions(this, runner);
     registerPending = true;
+    registerOpener = new QTimer(this);
+    registerOpener->setSingleShot(true);
+    registerOpener->setInterval(0);
+    connect(registerOpener, &QTimer::timeout, this, &MainWindow::openPendingRegister);
     if (opening == RegisterOpening::WithWindow)
         openPendingRegister();
 }
@@ -139,7 +144,7 @@ bool MainWindow::event(QEvent *event)
 {
     // Once the first paint has reached the screen.
     if (event->type() == QEvent::Paint && registerPending)
-        QTimer::singleShot(0, this, &MainWindow::openPendingRegister);
+        registerOpener->start();
     return QMainWindow::event(event);
 }
 
@@ -151,15 +156,22 @@ void MainWindow::openPendingRegister()
 
 MainWindow::~MainWindow()
 {
-    // Its models read the register until they go.
-    delete registerWindow;
+    closeRegisterWindow();
     delete ui;
+}
+
+// Its models read the register until they go.
+void MainWindow::closeRegisterWindow()
+{
+    RegisterWindow *window = registerWindow.data();
+    registerWindow = nullptr;
+    delete window;
 }
 
 void MainWindow::useRegister(const QString &path)
 {
     registerPending = false;
-    delete registerWindow;
+    closeRegisterWindow();
     runner->useRegister(path);
     if (path.isEmpty()) {
         registerState->clear();

@@ -19,6 +19,7 @@ QT_END_NAMESPACE
 
 class CheckActions;
 class QLabel;
+class QTimer;
 class QToolButton;
 class RegisterWindow;
 class TypedFields;
@@ -129,7 +130,9 @@ private:
     TeamRegisterView *teamView = nullptr;
     QPointer<RegisterWindow> registerWindow;
     bool registerPending = false;
+    QTimer *registerOpener = nullptr;
     void openPendingRegister();
+    void closeRegisterWindow();
     TypedFields *typedFields = nullptr;
     // The log's colours as the desktop's palette asks for them.
     LogColours logColours = LogColours::light();
