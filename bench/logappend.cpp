@@ -58,7 +58,9 @@ void benchLog(Table &table)
     }
 
     // Onto 10,000 lines an append should cost what it does onto 1,000; onto 100,000 a little more.
-    const double limits[] = {0, 0, 1.1, 1.5};
+    // Held as the growth itself: once an append stopped repainting the log it cost a sixth of what
+    // it did, and a ratio to that smaller cost would count the same growth five times over.
+    const double limitsUs[] = {0, 0, 50, 250};
     const double base = median(appendUs[0]);
     table.info(QStringLiteral("5 `addToLog`, one line onto 1,000 lines again (noise) / onto 1,000"),
                Table::value(median(appendUs[1]), "µs"), Table::value(base, "µs"),
@@ -68,8 +70,8 @@ void benchLog(Table &table)
         table.goal(QStringLiteral("5 `addToLog`, one line onto %L1 lines").arg(sizes[w]),
                    Table::value(t, "µs"),
                    QStringLiteral("onto %L1 lines ").arg(sizes[0]) + Table::value(base, "µs"),
-                   Table::ratio(t / base), QStringLiteral("≤ %1×").arg(limits[w]),
-                   t <= limits[w] * base);
+                   Table::difference(t - base, "µs"), QStringLiteral("≤ +%1 µs").arg(limitsUs[w]),
+                   t <= base + limitsUs[w]);
     }
     table.info(QStringLiteral("5 heap per log line (over %L1 lines)").arg(sizes[Windows - 1]),
                Table::value(bytesPerLine, "B"), QStringLiteral("—"), QStringLiteral("—"));
