@@ -16,5 +16,5 @@ cmake --build "$build" -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/suppressions/lsan.supp:print_suppressions=0
-# Three at once on two cores: the suites spend most of their time waiting on the line's pauses.
-ctest --test-dir "$build" --output-on-failure -j3
+
+ctest --test-dir "$build" --output-on-failure -j2

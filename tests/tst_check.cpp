@@ -10,10 +10,12 @@
 #include "metatypes.h"
 #include "operationrunner.h"
 #include "operatortexts.h"
+#include "pdftext.h"
 #include "programrun.h"
 #include "serial.h"
 #include "serialnumber.h"
 #include "simdevice.h"
+#include "termatrequest.h"
 #include "windowharness.h"
 
 #include <QApplication>
@@ -90,51 +92,6 @@ struct CliResult
     QString output;
 };
 
-// Sends SIGTERM to the program once the luminaire has received its request number `request`.
-class TermAtRequest
-{
-public:
-    TermAtRequest(SimDevice &device, int request)
-        : m_device(device)
-        , m_state(std::make_shared<State>())
-    {
-        if (request <= 0)
-            return;
-        m_state->request = request;
-        device.setTrafficCallback(
-            [state = m_state](SimDevice::Direction direction, const QByteArray &, const QString &) {
-                if (direction != SimDevice::Direction::Received)
-                    return;
-                std::unique_lock lock(state->mutex);
-                if (++state->received != state->request)
-                    return;
-                state->known.wait_for(lock, std::chrono::seconds(10),
-                                      [&state] { return state->pid > 0; });
-                if (state->pid > 0)
-                    ::kill(state->pid, SIGTERM);
-            });
-    }
-    ~TermAtRequest() { m_device.setTrafficCallback({}); }
-    void started(qint64 pid)
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->pid = pid_t(pid);
-        m_state->known.notify_all();
-    }
-
-private:
-    struct State
-    {
-        std::mutex mutex;
-        std::condition_variable known;
-        pid_t pid = 0;
-        int request = 0;
-        int received = 0;
-    };
-    SimDevice &m_device;
-    std::shared_ptr<State> m_state;
-};
-
 CliResult runCli(SimDevice &device, const QStringList &arguments, int termAtRequest = 0)
 {
     TermAtRequest term(device, termAtRequest);
@@ -161,15 +118,6 @@ QStringList stepResults(const QJsonObject &check)
     for (const QJsonValue &step : check.value(QLatin1String("steps")).toArray())
         results.append(step[QLatin1String("result")].toString());
     return results;
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 // Answers the check's next question with a key once its dialog is up: the check runs inside the
@@ -555,7 +503,7 @@ void tst_Check::certificates()
     for (const QString &name : files)
         QCOMPARE(QFile::permissions(QDir(folder).filePath(name)) & 0x0777,
                  QFileDevice::Permissions(0x0644));
-    const QString text = pdfText(QDir(folder).filePath(files.at(0)));
+    const QString text = pdfText(QDir(folder).filePath(files.at(0)), PdfLayout::Flowing);
     for (const QString &expected :
          {Expected::certificateTitle, shownSerial, QStringLiteral("Корпус 2"),
           QStringLiteral("Анна Петрова"), QStringLiteral("Режим «Тревога (100%)»"),
@@ -685,7 +633,7 @@ void tst_Check::throughTheWindow()
     QVERIFY(actions->saveCertificate(pdf));
     QVERIFY(saved.wait(30000));
     QCOMPARE(saved.first().at(1).toString(), QString());
-    const QString text = pdfText(pdf);
+    const QString text = pdfText(pdf, PdfLayout::Flowing);
     QVERIFY2(text.contains(shownSerial) && text.contains(QStringLiteral("Анна Петрова")) &&
                  text.contains(QStringLiteral("Итог: годен")),
              qPrintable(text));
@@ -788,7 +736,7 @@ void tst_Check::dueAndOverdue()
     HandoverReport report(reported, HandoverReport::Heading());
     const QString reportPath = m_dir.filePath(QStringLiteral("передача.pdf"));
     QVERIFY2(report.writePdf(reportPath), qPrintable(report.errorString()));
-    const QString reportText = pdfText(reportPath);
+    const QString reportText = pdfText(reportPath, PdfLayout::Flowing);
     QVERIFY2(reportText.contains(QStringLiteral("не годен")), qPrintable(reportText));
     // The customer is told what to do with it, not the date of a pass that no longer holds.
     QVERIFY(!reportText.contains(today.addDays(65).toString(QStringLiteral("dd.MM.yyyy"))));

@@ -2,6 +2,7 @@
 #include "checktexts.h"
 #include "handoverreport.h"
 #include "operatortexts.h"
+#include "pdftext.h"
 #include "resultwords.h"
 #include "serialnumber.h"
 #include "windowharness.h"
@@ -13,16 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(60'000) || pdftotext.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + pdftotext.readAllStandardError();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
 
 OperationRecord answered(const QList<OperationRecord::Entry> &entries,
                          std::optional<bool> addressReset = true)

@@ -9,6 +9,7 @@
 #include "luminaireregister.h"
 #include "luminairetablemodel.h"
 #include "operationrecorder.h"
+#include "pdftext.h"
 #include "periodbar.h"
 #include "registerwindow.h"
 #include "reportdialog.h"
@@ -124,16 +125,6 @@ QStringList shownSerialNumbers(const QTableView *table)
 QString shown(int luminaire)
 {
     return SerialNumber::shown(luminaires[luminaire].serialNumber);
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30'000) || pdftotext.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + pdftotext.readAllStandardError();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 using CheckRun::checkOn;

@@ -383,17 +383,8 @@ CliSession::ExitCode CliSession::ended(bool failed) const
 OperationRunner::Request CliSession::checkRequest() const
 {
     OperationRunner::Request request;
-    request.kind = Command::Check;
-    request.readSerialNumberFirst = true;
-    CheckRecord check = plan->recordTemplate();
-    check.technician = technician;
     // What the command line gives goes to the register after the run, and on the certificate now.
-    if (place)
-        check.place = *place;
-    if (note)
-        check.note = *note;
-    CheckSteps::into(check, request);
-    request.check = check;
+    CheckSteps::prepare(request, *plan, technician, place, note);
     return request;
 }
 

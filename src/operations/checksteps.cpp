@@ -1,4 +1,5 @@
 #include "checksteps.h"
+#include "checkplan.h"
 #include "operations.h"
 #include "texts.h"
 
@@ -164,4 +165,20 @@ void CheckSteps::into(const CheckRecord &check, OperationRunner::Request &reques
             }
         });
     }
+}
+
+void CheckSteps::prepare(OperationRunner::Request &request, const CheckPlan &plan,
+                         const QString &technician, const std::optional<QString> &place,
+                         const std::optional<QString> &note)
+{
+    request.kind = OperationKind::Check;
+    request.readSerialNumberFirst = true;
+    CheckRecord check = plan.recordTemplate();
+    check.technician = technician;
+    if (place)
+        check.place = *place;
+    if (note)
+        check.note = *note;
+    into(check, request);
+    request.check = check;
 }

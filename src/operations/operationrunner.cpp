@@ -10,6 +10,7 @@
 #include "workplace.h"
 
 #include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -194,6 +195,23 @@ void OperationRunner::finish(Outcome &outcome)
         m_operations->log(check->verdictLogKind(), check->verdictLine());
     }
     outcome.record = m_recorder->finish();
+    // A check's record takes the luminaire's place and note as it is written; one that could not
+    // be written reads them here, and without a register nothing is known of where it hangs.
+    const auto placed = qScopeGuard([this, &outcome] {
+        if (!outcome.record.check)
+            return;
+        CheckRecord &check = *outcome.record.check;
+        if (!check.place.isNull() && !check.note.isNull())
+            return;
+        const QByteArray &serialNumber = outcome.record.serialNumber;
+        const auto known = m_register->isOpen() && !serialNumber.isEmpty()
+                               ? m_register->luminaire(serialNumber)
+                               : std::nullopt;
+        if (check.place.isNull())
+            check.place = known ? known->place : QStringLiteral("");
+        if (check.note.isNull())
+            check.note = known ? known->note : QStringLiteral("");
+    });
     if (!m_register->isOpen())
         return;
     const QString before = m_register->problem();
@@ -230,22 +248,12 @@ void OperationRunner::endCheck(CheckRecord &check)
         Texts::Check::ended(ending, signal ? StopSignals::signalName(signal) : QString()));
 }
 
-// Who checked it, and where the luminaire hung then: what its certificate will say, however the
-// register changes later.
+// Who checked it: what its certificate will say, however the register changes later. Where the
+// luminaire hung is taken from the register as the check is written.
 void OperationRunner::completeCheck(CheckRecord &check)
 {
     if (check.technician.isEmpty())
         check.technician = Workplace::user();
-    if (!check.place.isNull() && !check.note.isNull())
-        return;
-    const QByteArray serialNumber = m_recorder->serialNumber();
-    const auto known = m_register->isOpen() && !serialNumber.isEmpty()
-                           ? m_register->luminaire(serialNumber)
-                           : std::nullopt;
-    if (check.place.isNull())
-        check.place = known ? known->place : QStringLiteral("");
-    if (check.note.isNull())
-        check.note = known ? known->note : QStringLiteral("");
 }
 
 void OperationRunner::useRegister(const QString &path)

@@ -85,6 +85,8 @@ public:
     }
 
     bool record(const OperationRecord &operation) { return m_writer.record(operation); }
+    // A check without its place and note takes those the register holds as it is written.
+    bool record(OperationRecord &operation) { return m_writer.record(operation); }
     std::optional<Luminaire> luminaire(const QByteArray &serialNumber)
     {
         return m_reader.luminaire(serialNumber);

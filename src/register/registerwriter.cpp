@@ -48,6 +48,12 @@ RegisterWriter::RegisterWriter(RegisterFile &file)
 
 bool RegisterWriter::record(const OperationRecord &operation)
 {
+    OperationRecord written = operation;
+    return record(written);
+}
+
+bool RegisterWriter::record(OperationRecord &operation)
+{
     return writeSafely([this, &operation] { return writeRecord(operation); });
 }
 
@@ -77,7 +83,7 @@ bool RegisterWriter::writeTogether(const std::function<bool(QSqlQuery &)> &write
     return false;
 }
 
-bool RegisterWriter::writeRecord(const OperationRecord &operation)
+bool RegisterWriter::writeRecord(OperationRecord &operation)
 {
     return writeTogether([&operation](QSqlQuery &query) {
         query.prepare(addOperationSql());
@@ -114,8 +120,25 @@ bool RegisterWriter::writeRecord(const OperationRecord &operation)
         query.addBindValue(OperationRecord::outcomeName(operation.outcome()));
         if (!query.exec())
             return false;
-        return !operation.check || writeCheck(query, *operation.check);
+        return !operation.check ||
+               (placeCheck(query, *operation.check, serial) && writeCheck(query, *operation.check));
     });
+}
+
+// Where the luminaire hangs as the check is written, unless the check was given it.
+bool RegisterWriter::placeCheck(QSqlQuery &query, CheckRecord &check, const QString &serial)
+{
+    if (!check.place.isNull() && !check.note.isNull())
+        return true;
+    query.prepare(QStringLiteral("SELECT place, note FROM luminaires WHERE serial_number = ?"));
+    query.addBindValue(serial);
+    if (!query.exec() || !query.next())
+        return false;
+    if (check.place.isNull())
+        check.place = notNull(query.value(0).toString());
+    if (check.note.isNull())
+        check.note = notNull(query.value(1).toString());
+    return true;
 }
 
 // In the operation's transaction: a check is never kept without the operation that made it.

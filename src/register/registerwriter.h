@@ -23,6 +23,9 @@ public:
     // Damage found while writing sets the file aside, and the record or edit starts a new
     // register.
     bool record(const OperationRecord &operation);
+    // The same, and a check that does not say where the luminaire hangs takes the place and note
+    // the register holds for it as it is written: what its certificate then says.
+    bool record(OperationRecord &operation);
     bool setField(const QByteArray &serialNumber, FieldEdit::Field field, const QString &value,
                   const QString &host, const QString &user);
 
@@ -40,8 +43,9 @@ private:
     bool writeSafely(const std::function<bool()> &write);
     // The writes as one transaction; false, with the problem said, when any of them fails.
     bool writeTogether(const std::function<bool(QSqlQuery &)> &writes);
-    bool writeRecord(const OperationRecord &operation);
+    bool writeRecord(OperationRecord &operation);
     bool writeEdit(const FieldEdit &edit);
+    static bool placeCheck(QSqlQuery &query, CheckRecord &check, const QString &serial);
     static bool writeCheck(QSqlQuery &query, const CheckRecord &check);
 
     RegisterFile &m_file;

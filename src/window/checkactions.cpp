@@ -10,6 +10,7 @@
 #include "noticeboard.h"
 #include "operationrunner.h"
 #include "serialnumber.h"
+#include "settingstable.h"
 #include "texts.h"
 
 #include <QAction>
@@ -21,15 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QStatusBar>
-
-namespace {
-
-const QString planKey = QStringLiteral("check/plan");
-const QString technicianKey = QStringLiteral("check/technician");
-
-} // namespace
 
 CheckActions::CheckActions(MainWindow *window, OperationRunner *runner)
     : QObject(window)
@@ -77,12 +70,12 @@ CheckActions::CheckActions(MainWindow *window, OperationRunner *runner)
 
 QString CheckActions::planPath() const
 {
-    return QSettings().value(planKey).toString();
+    return SettingsTable::value(SettingsTable::Key::Plan).toString();
 }
 
 void CheckActions::usePlan(const QString &path)
 {
-    QSettings().setValue(planKey, path);
+    SettingsTable::setValue(SettingsTable::Key::Plan, path);
     showPlan();
 }
 
@@ -106,7 +99,7 @@ void CheckActions::showPlan()
 // is no name, and is asked for again.
 QString CheckActions::technician() const
 {
-    const QString name = QSettings().value(technicianKey).toString();
+    const QString name = SettingsTable::value(SettingsTable::Key::Technician).toString();
     return EnteredText::check(name, EnteredText::Field::Technician).isEmpty() ? name : QString();
 }
 
@@ -114,7 +107,7 @@ bool CheckActions::setTechnician(const QString &name)
 {
     if (!EnteredText::check(name, EnteredText::Field::Technician).isEmpty())
         return false;
-    QSettings().setValue(technicianKey, name);
+    SettingsTable::setValue(SettingsTable::Key::Technician, name);
     return true;
 }
 
@@ -155,17 +148,14 @@ void CheckActions::check()
         m_window->statusBar()->showMessage(Texts::Check::technicianNeeded());
         return;
     }
-    CheckRecord check = plan->recordTemplate();
-    check.technician = technician();
+    const QString name = technician();
     const OperationRunner::Outcome outcome =
-        m_window->runOperation(OperationKind::Check, [&check](OperationRunner::Request &request) {
+        m_window->runOperation(OperationKind::Check, [&](OperationRunner::Request &request) {
             // The luminaire on the line is checked, never the one the field still names from
             // before: its number is read first, every time, and the field follows.
-            request.readSerialNumberFirst = true;
             request.shownSerialNumber = request.typedSerialNumber;
             request.typedSerialNumber.reset();
-            CheckSteps::into(check, request);
-            request.check = check;
+            CheckSteps::prepare(request, *plan, name);
         });
     if (!outcome.ran)
         return;

@@ -1,14 +1,12 @@
 #include "filefolders.h"
 #include "checkplan.h"
+#include "settingstable.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
-
-const QString lastFolderKey = QStringLiteral("files/lastFolder");
 
 bool isFolder(const QString &path)
 {
@@ -20,7 +18,7 @@ bool isFolder(const QString &path)
 QString FileFolders::last()
 {
     // A folder removed or on a drive taken away since would open the dialog somewhere arbitrary.
-    const QString kept = QSettings().value(lastFolderKey).toString();
+    const QString kept = SettingsTable::value(SettingsTable::Key::LastFolder).toString();
     return isFolder(kept) ? kept
                           : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
@@ -33,7 +31,7 @@ QString FileFolders::inLast(const QString &name)
 void FileFolders::remember(const QString &path)
 {
     if (!path.isEmpty())
-        QSettings().setValue(lastFolderKey, QFileInfo(path).absolutePath());
+        SettingsTable::setValue(SettingsTable::Key::LastFolder, QFileInfo(path).absolutePath());
 }
 
 QString FileFolders::plans(const QString &planInUse)

@@ -14,7 +14,7 @@
 #include "registerwindow.h"
 #include "serial.h"
 #include "serialnumber.h"
-#include "serverdialog.h"
+#include "serversending.h"
 #include "teamregisterview.h"
 #include "texts.h"
 #include "timeformat.h"
@@ -28,19 +28,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSettings>
 #include <QShortcut>
 #include <QTime>
 #include <QTimer>
-#include <QToolButton>
 
 #include <memory>
-
-namespace {
-
-const QString serverKey = QStringLiteral("register/server");
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
     : QMainWindow(parent)
@@ -84,15 +76,7 @@ MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
     ui->label_typedProblem->hide();
     registerState = new ElidedLabel(this);
     statusBar()->addPermanentWidget(registerState);
-    sendingState = new ElidedLabel(this);
-    sendingState->setObjectName(QStringLiteral("label_sending"));
-    statusBar()->addPermanentWidget(sendingState);
-    serverButton = new QToolButton(this);
-    serverButton->setObjectName(QStringLiteral("toolButton_server"));
-    serverButton->setText(Texts::Window::serverButton());
-    serverButton->setAutoRaise(true);
-    statusBar()->addPermanentWidget(serverButton);
-    connect(serverButton, &QToolButton::clicked, this, &MainWindow::chooseServer);
+    sending = new ServerSending(this, runner, notices);
     auto *copies = new RegisterCopyActions(this, runner, notices, ui->action_backupRegister,
                                            ui->action_restoreRegister);
     // The register is let go of while a backup takes its place, and its controls with it.
@@ -104,7 +88,6 @@ MainWindow::MainWindow(QWidget *parent, RegisterOpening opening)
         useRegister(runner->registerPath());
         setControlsEnabled(true);
     });
-    connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::showSendingState);
     connect(runner->sender(), &RegisterSender::stateChanged, this, &MainWindow::followSending);
     teamView = new TeamRegisterView(runner, this);
     connect(ui->lineEdit_response, &QLineEdit::textChanged, this, &MainWindow::followField);
@@ -178,7 +161,7 @@ void MainWindow::useRegister(const QString &path)
         loadTypedFields();
         return;
     }
-    startSending();
+    sending->start();
     notices->tell(runner->takeRegisterNotice());
     showRegisterState();
     loadTypedFields();
@@ -186,77 +169,7 @@ void MainWindow::useRegister(const QString &path)
 
 void MainWindow::useServer(const QString &setting)
 {
-    // A secret is never written, to the settings or anywhere else.
-    if (ServerSetting(setting).holdsSecret())
-        return;
-    QSettings().setValue(serverKey, setting);
-    startSending();
-}
-
-void MainWindow::startSending()
-{
-    sendingProblem.clear();
-    setAsideShown = 0;
-    const ServerSetting setting(QSettings().value(serverKey).toString());
-    // An earlier version kept some secrets in the settings: they go now.
-    if (setting.holdsSecret()) {
-        QSettings().remove(serverKey);
-        notices->tell(Texts::Team::secretSettingRemoved(setting.problem()));
-    }
-    runner->sendTo(setting);
-    showSendingState();
-}
-
-void MainWindow::chooseServer()
-{
-    ServerDialog dialog(QSettings().value(serverKey).toString(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        useServer(dialog.setting());
-}
-
-// How many records wait for the server, beside the log; a new reason it cannot be reached is said
-// once in the status bar.
-void MainWindow::showSendingState()
-{
-    const RegisterSender *sender = runner->sender();
-    if (!sender->isRunning()) {
-        sendingState->clear();
-        sendingState->setToolTip({});
-        return;
-    }
-    const RegisterSender::State state = sender->state();
-    const QString waiting =
-        state.waiting < 0 ? QStringLiteral("…") : QString::number(state.waiting);
-    if (state.reached)
-        sendingState->setText(state.waiting == 0 ? Texts::Window::allSent()
-                                                 : Texts::Window::sending(waiting));
-    else
-        sendingState->setText(Texts::Window::waitingToSend(waiting));
-    sendingState->setToolTip(state.problem.isEmpty() ? sender->setting().shown() : state.problem);
-    if (state.problem != sendingProblem) {
-        sendingProblem = state.problem;
-        // The sentence in the status bar; the server's own words in the tooltip beside it.
-        if (!sendingProblem.isEmpty())
-            statusBar()->showMessage(Texts::Team::headline(sendingProblem));
-    }
-    showSetAside(state);
-}
-
-// Records the server refused for good: said once for each new one, and kept in the tooltip.
-void MainWindow::showSetAside(const RegisterSender::State &state)
-{
-    RegisterSender *sender = runner->sender();
-    for (const QString &notice : sender->takeNotices())
-        notices->tell(notice);
-    if (state.setAside <= 0)
-        return;
-    const QString text =
-        Texts::Team::setAside(state.setAside, sender->setting().shown(), state.setAsideReason);
-    sendingState->setToolTip(sendingState->toolTip() + QLatin1Char('\n') + text);
-    if (state.setAside != setAsideShown) {
-        setAsideShown = state.setAside;
-        notices->tell(text);
-    }
+    sending->use(setting);
 }
 
 std::unique_ptr<LuminaireRegister> MainWindow::openReadingRegister()

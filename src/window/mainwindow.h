@@ -20,8 +20,8 @@ QT_END_NAMESPACE
 class CheckActions;
 class QLabel;
 class QTimer;
-class QToolButton;
 class RegisterWindow;
+class ServerSending;
 class TypedFields;
 class TeamRegisterView;
 class Serial;
@@ -108,10 +108,6 @@ private:
     void applyLogColours();
     // Why a place or a note typed was refused, beside the fields; nothing when empty.
     void showTypedProblem(const QString &problem);
-    void startSending();
-    void showSendingState();
-    void showSetAside(const RegisterSender::State &state);
-    void chooseServer();
     void refreshRegisterWindow();
     void followSending();
 
@@ -119,14 +115,10 @@ private:
     Serial *serial = nullptr;
     OperationRunner *runner = nullptr;
     QLabel *registerState = nullptr;
-    QLabel *sendingState = nullptr;
-    QToolButton *serverButton = nullptr;
+    ServerSending *sending = nullptr;
     NoticeBoard *notices = nullptr;
     // The reason the register does not record, as last told.
     QString toldRegisterProblem;
-    QString sendingProblem;
-    // Records set aside, as last said in the status bar.
-    qint64 setAsideShown = 0;
     TeamRegisterView *teamView = nullptr;
     QPointer<RegisterWindow> registerWindow;
     bool registerPending = false;

@@ -1,12 +1,10 @@
 #include "portchoice.h"
+#include "settingstable.h"
 #include "texts.h"
 
 #include <QSerialPortInfo>
-#include <QSettings>
 
 #include <algorithm>
-
-static const QString portKey = QStringLiteral("port");
 
 PortChoice::Port PortChoice::Port::from(const QSerialPortInfo &info)
 {
@@ -58,12 +56,10 @@ QString PortChoice::choose(const QList<Port> &listed, const QString &remembered,
 
 QString PortChoice::remembered()
 {
-    return QSettings().value(portKey).toString();
+    return SettingsTable::value(SettingsTable::Key::Port).toString();
 }
 
 void PortChoice::remember(const QString &name)
 {
-    QSettings settings;
-    if (settings.value(portKey).toString() != name)
-        settings.setValue(portKey, name);
+    SettingsTable::setValue(SettingsTable::Key::Port, name);
 }

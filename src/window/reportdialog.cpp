@@ -1,4 +1,5 @@
 #include "reportdialog.h"
+#include "settingstable.h"
 #include "texts.h"
 
 #include <QCheckBox>
@@ -6,14 +7,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString siteKey = QStringLiteral("report/site");
-
-} // namespace
 
 ReportDialog::ReportDialog(QWidget *parent)
     : QDialog(parent)
@@ -54,12 +48,12 @@ bool ReportDialog::withDetails() const
 
 QString ReportDialog::rememberedSite()
 {
-    return QSettings().value(siteKey).toString();
+    return SettingsTable::value(SettingsTable::Key::ReportSite).toString();
 }
 
 void ReportDialog::rememberSite(const QString &site)
 {
-    QSettings().setValue(siteKey, site);
+    SettingsTable::setValue(SettingsTable::Key::ReportSite, site);
 }
 
 // A site's name goes on a document a customer signs: nothing in it may hide or reorder what the

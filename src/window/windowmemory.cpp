@@ -1,4 +1,5 @@
 #include "windowmemory.h"
+#include "settingstable.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -15,7 +16,7 @@ namespace {
 
 QString entry(const QString &key, const char *what)
 {
-    return key + QLatin1Char('/') + QLatin1String(what);
+    return SettingsTable::windowEntry(key, what);
 }
 
 QScreen *screenOf(const QWidget *window)
