@@ -37,7 +37,7 @@ void FileFolders::remember(const QString &path)
 QString FileFolders::plans(const QString &planInUse)
 {
     if (!planInUse.isEmpty()) {
-        const QString folder = QFileInfo(planInUse).absolutePath();
+        QString folder = QFileInfo(planInUse).absolutePath();
         if (isFolder(folder))
             return folder;
     }
